@@ -1,0 +1,23 @@
+#include "rtl/SysUtils.h"
+
+namespace rtl {
+
+// Not inlined, so that the return address is the code that made the exception.
+__attribute__((noinline)) Exception::Exception(UnicodeString message)
+    : message_(std::move(message)), utf8_(ToUtf8(message_)), address_(__builtin_return_address(0)) {}
+
+__attribute__((noinline)) Exception::Exception(UnicodeString message, std::shared_ptr<const Exception> inner)
+    : message_(std::move(message)), utf8_(ToUtf8(message_)), inner_(std::move(inner)),
+      address_(__builtin_return_address(0)) {}
+
+Exception::~Exception() = default;
+
+const Exception& Exception::BaseException() const noexcept {
+    const Exception* e = this;
+    while (e->inner_) e = e->inner_.get();
+    return *e;
+}
+
+void RaiseOutOfMemory() { throw EOutOfMemory(); }
+
+}  // namespace rtl

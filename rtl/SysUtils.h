@@ -1,0 +1,59 @@
+// The exception hierarchy of the run-time library.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "rtl/UString.h"
+
+namespace rtl {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(UnicodeString message);
+    Exception(UnicodeString message, std::shared_ptr<const Exception> inner);
+    ~Exception() override;
+
+    const UnicodeString& Message() const noexcept { return message_; }
+    virtual const char* ClassName() const noexcept { return "Exception"; }
+    // The exception this one wraps, or null.
+    const std::shared_ptr<const Exception>& InnerException() const noexcept { return inner_; }
+    // The innermost exception of the chain (this one when nothing is wrapped).
+    const Exception& BaseException() const noexcept;
+    // Code address where the exception object was made: the raise point.
+    void* RaiseAddress() const noexcept { return address_; }
+
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    UnicodeString message_;
+    std::string utf8_;
+    std::shared_ptr<const Exception> inner_;
+    void* address_;
+};
+
+#define RTL_EXCEPTION_CLASS(Name, Parent, DefaultMessage)                       \
+    class Name : public Parent {                                                \
+    public:                                                                     \
+        Name() : Parent(UnicodeString(DefaultMessage)) {}                       \
+        explicit Name(UnicodeString message) : Parent(std::move(message)) {}    \
+        const char* ClassName() const noexcept override { return #Name; }       \
+    };
+
+RTL_EXCEPTION_CLASS(EExternal, Exception, u"External exception")
+RTL_EXCEPTION_CLASS(EIntError, EExternal, u"Integer error")
+RTL_EXCEPTION_CLASS(EDivByZero, EIntError, u"Division by zero")
+RTL_EXCEPTION_CLASS(ERangeError, EIntError, u"Range check error")
+RTL_EXCEPTION_CLASS(EIntOverflow, EIntError, u"Integer overflow")
+RTL_EXCEPTION_CLASS(EConvertError, Exception, u"Convert error")
+RTL_EXCEPTION_CLASS(EAssertionFailed, Exception, u"Assertion failed")
+RTL_EXCEPTION_CLASS(EHeapException, Exception, u"Heap error")
+RTL_EXCEPTION_CLASS(EOutOfMemory, EHeapException, u"Out of memory")
+RTL_EXCEPTION_CLASS(EInvalidPointer, EHeapException, u"Invalid pointer operation")
+
+#undef RTL_EXCEPTION_CLASS
+
+[[noreturn]] void RaiseOutOfMemory();
+
+}  // namespace rtl

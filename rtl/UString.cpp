@@ -1,0 +1,233 @@
+#include "rtl/UString.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "rtl/SysUtils.h"
+
+namespace rtl {
+
+UnicodeString::Rec* UnicodeString::Allocate(int capacity) {
+    const size_t bytes = offsetof(Rec, chars) + (static_cast<size_t>(capacity) + 1) * sizeof(char16_t);
+    void* block = std::malloc(bytes);
+    if (!block) RaiseOutOfMemory();
+    Rec* rec = new (block) Rec;
+    rec->refs.store(1, std::memory_order_relaxed);
+    rec->length = 0;
+    rec->capacity = capacity;
+    rec->chars[0] = 0;
+    return rec;
+}
+
+void UnicodeString::Release() noexcept {
+    if (rec_ && rec_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        rec_->~Rec();
+        std::free(rec_);
+    }
+    rec_ = nullptr;
+}
+
+void UnicodeString::Assign(std::u16string_view text) {
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2)) RaiseOutOfMemory();
+    if (text.empty()) return;
+    Rec* rec = Allocate(static_cast<int>(text.size()));
+    std::memcpy(rec->chars, text.data(), text.size() * sizeof(char16_t));
+    rec->length = static_cast<int>(text.size());
+    rec->chars[rec->length] = 0;
+    rec_ = rec;
+}
+
+UnicodeString::UnicodeString(const char16_t* text) { Assign(std::u16string_view(text)); }
+UnicodeString::UnicodeString(const char16_t* text, int length) {
+    Assign(std::u16string_view(text, length > 0 ? static_cast<size_t>(length) : 0));
+}
+UnicodeString::UnicodeString(std::u16string_view text) { Assign(text); }
+
+UnicodeString::UnicodeString(const UnicodeString& other) noexcept : rec_(other.rec_) {
+    if (rec_) rec_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+UnicodeString::UnicodeString(UnicodeString&& other) noexcept : rec_(other.rec_) { other.rec_ = nullptr; }
+
+UnicodeString& UnicodeString::operator=(const UnicodeString& other) noexcept {
+    if (other.rec_) other.rec_->refs.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    rec_ = other.rec_;
+    return *this;
+}
+
+UnicodeString& UnicodeString::operator=(UnicodeString&& other) noexcept {
+    if (this != &other) {
+        Release();
+        rec_ = other.rec_;
+        other.rec_ = nullptr;
+    }
+    return *this;
+}
+
+UnicodeString::~UnicodeString() { Release(); }
+
+UnicodeString UnicodeString::FromLatin1(std::string_view text) {
+    UnicodeString s;
+    if (text.empty()) return s;
+    s.SetLength(static_cast<int>(text.size()));
+    char16_t* out = s.rec_->chars;
+    for (unsigned char c : text) *out++ = c;
+    return s;
+}
+
+UnicodeString UnicodeString::FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t cp;
+        int extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+        else { out.push_back(0xFFFD); ++i; continue; }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return UnicodeString(std::u16string_view(out));
+}
+
+char16_t UnicodeString::At(int pos) const noexcept {
+    return (pos >= 1 && pos <= Length()) ? rec_->chars[pos - 1] : char16_t(0);
+}
+
+void UnicodeString::Reserve(int capacity) {
+    if (rec_ && rec_->refs.load(std::memory_order_relaxed) == 1 && rec_->capacity >= capacity) return;
+    const int keep = Length() < capacity ? Length() : capacity;
+    Rec* rec = Allocate(capacity);
+    if (keep) std::memcpy(rec->chars, rec_->chars, static_cast<size_t>(keep) * sizeof(char16_t));
+    rec->length = keep;
+    rec->chars[keep] = 0;
+    Release();
+    rec_ = rec;
+}
+
+char16_t* UnicodeString::UniqueData() {
+    if (!rec_) return nullptr;
+    Reserve(rec_->length);
+    return rec_->chars;
+}
+
+void UnicodeString::SetLength(int length) {
+    if (length <= 0) { Release(); return; }
+    if (length == Length() && RefCount() == 1) return;
+    Reserve(length);
+    for (int i = rec_->length; i < length; ++i) rec_->chars[i] = 0;
+    rec_->length = length;
+    rec_->chars[length] = 0;
+}
+
+void UnicodeString::Clear() noexcept { Release(); }
+
+UnicodeString& UnicodeString::operator+=(std::u16string_view tail) {
+    if (tail.empty()) return *this;
+    const int old = Length();
+    if (static_cast<size_t>(std::numeric_limits<int>::max() / 2 - old) < tail.size()) RaiseOutOfMemory();
+    const int need = old + static_cast<int>(tail.size());
+    // Tail may point into our own storage: keep it alive while we grow.
+    UnicodeString keepAlive(*this);
+    if (!rec_ || rec_->refs.load(std::memory_order_relaxed) > 2 || rec_->capacity < need) {
+        int cap = need;
+        if (rec_ && rec_->capacity < need && old > 0) cap = need < old * 2 ? old * 2 : need;
+        Rec* rec = Allocate(cap);
+        if (old) std::memcpy(rec->chars, rec_->chars, static_cast<size_t>(old) * sizeof(char16_t));
+        rec->length = old;
+        Release();
+        rec_ = rec;
+    }
+    std::memmove(rec_->chars + old, tail.data(), tail.size() * sizeof(char16_t));
+    rec_->length = need;
+    rec_->chars[need] = 0;
+    return *this;
+}
+
+UnicodeString& UnicodeString::operator+=(const UnicodeString& tail) {
+    if (IsEmpty()) { *this = tail; return *this; }
+    return *this += tail.View();
+}
+
+UnicodeString& UnicodeString::operator+=(char16_t c) { return *this += std::u16string_view(&c, 1); }
+
+UnicodeString operator+(const UnicodeString& a, const UnicodeString& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    UnicodeString r;
+    r.Reserve(a.Length() + b.Length());
+    r += a.View();
+    r += b.View();
+    return r;
+}
+
+UnicodeString Copy(const UnicodeString& s, int index, int count) {
+    const int len = s.Length();
+    if (index < 1) index = 1;
+    if (index > len || count <= 0) return UnicodeString();
+    if (count > len - index + 1) count = len - index + 1;
+    if (index == 1 && count == len) return s;
+    return UnicodeString(s.Data() + (index - 1), count);
+}
+
+int Pos(const UnicodeString& sub, const UnicodeString& s, int offset) {
+    if (sub.IsEmpty() || offset < 1 || offset > s.Length()) return 0;
+    const size_t at = s.View().find(sub.View(), static_cast<size_t>(offset - 1));
+    return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+int Pos(char16_t c, const UnicodeString& s, int offset) {
+    if (offset < 1 || offset > s.Length()) return 0;
+    const size_t at = s.View().find(c, static_cast<size_t>(offset - 1));
+    return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+std::string ToUtf8(const UnicodeString& s) {
+    std::string out;
+    const std::u16string_view v = s.View();
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        char32_t cp = v[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (v[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace rtl
