@@ -1,0 +1,91 @@
+#include "Talvoren.h"
+
+#include "data/DataSet.h"
+#include "rtl/StrUtils.h"
+
+// The window definition, compiled in from Talvoren.fmx.
+static const ui::TFormResource formResource("TForm1",
+#include "Talvoren.fmx.inc"
+);
+
+TForm1* Form1 = nullptr;
+
+const ui::TFormClass& TForm1::ClassInfo() {
+    static const ui::TFormClass info = ui::TFormClassOf<TForm1>("TForm1")
+                                           .Field("Panel1", &TForm1::Panel1)
+                                           .Field("Verse", &TForm1::Verse)
+                                           .Field("PiPosition", &TForm1::PiPosition)
+                                           .Field("Edit1", &TForm1::Edit1)
+                                           .Field("Memo1", &TForm1::Memo1)
+                                           .Field("Button1", &TForm1::Button1)
+                                           .Field("Label1", &TForm1::Label1)
+                                           .Method("calculator", &TForm1::calculator)
+                                           .Method("Label1Click", &TForm1::Label1Click);
+    return info;
+}
+
+namespace {
+constexpr int WrapWidth = 42;
+}
+
+void TForm1::calculator(ui::TObject*) {
+    using rtl::UnicodeString;
+    UnicodeString ss;
+    int versnum, i, j;
+    ui::TStrings& lines = Memo1->Lines();
+
+    if (Edit1->Text().Length() == 0) {
+        if (Verse->IsChecked()) {
+            lines.Clear();
+            lines.Add(u"Verse option is selected.");
+            lines.Add(u"Please provide any number between 1 and 31102");
+            lines.Add(u"and press \"Get it!\" button in order");
+            lines.Add(u"to display corresponding verse from");
+            lines.Add(u"King James version of the Holy Bible.");
+        }
+        if (PiPosition->IsChecked()) {
+            lines.Clear();
+            lines.Add(u"Pi Position option is selected.");
+            lines.Add(u"Please provide any number between 1 and 10 million");
+            lines.Add(u"and press \"Get it!\" button in order");
+            lines.Add(u"to display corresponding to the reminder");
+            lines.Add(u"of pi position value modulo 31102 verse from");
+            lines.Add(u"King James version of the Holy Bible.");
+        }
+        return;
+    }
+
+    ss = Edit1->Text();
+    lines.Clear();
+    versnum = rtl::StrToInt(ss);
+    // Both reductions keep the sign of the number, and no table has a
+    // negative index: refuse it as the conversion refuses a non-number.
+    if (versnum < 0)
+        throw rtl::EConvertError(u"'" + ss + u"' is negative: please provide a number of 0 or more");
+    if (Verse->IsChecked()) versnum = versnum % DataSet::VerseCount;
+    if (PiPosition->IsChecked()) throw rtl::Exception(u"Pi Position lookup is not available yet");
+    if (versnum == 0) versnum = DataSet::VerseCount;
+
+    ss = DataSet::zz1[versnum] + DataSet::zz2[versnum] + DataSet::zz3[versnum];
+    versnum = ss.Length();
+
+    i = rtl::Pos(u';', ss);
+    lines.Add(u"Verse number is: " + rtl::Copy(ss, 2, i - 3));
+    lines.Add(u" ");
+    i = i + 2;
+    j = rtl::Pos(u';', ss, i);
+    lines.Add(u"Book:Verse referrence is: " + rtl::Copy(ss, i, j - i - 1));
+    lines.Add(u" ");
+    j = j + 2;
+    ss = rtl::Copy(ss, j, versnum - j);
+
+    // An apostrophe would open a quoted stretch that WrapText never breaks.
+    if (rtl::Pos(u'\'', ss) != 0) {
+        char16_t* text = ss.UniqueData();
+        for (i = 0; i < ss.Length(); ++i)
+            if (text[i] == u'\'') text[i] = u'`';
+    }
+    lines.Add(rtl::WrapText(ss, WrapWidth));
+}
+
+void TForm1::Label1Click(ui::TObject*) {}

@@ -1,0 +1,36 @@
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/Forms.h"
+#include "ui/QtSupport.h"
+
+namespace ui {
+
+namespace {
+TMessageBoxHook& Hook() {
+    static TMessageBoxHook hook;
+    return hook;
+}
+}  // namespace
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
+    TMessageBoxHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
+                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality) {
+    if (Hook()) return Hook()({owner, text, caption, icon, buttons, modality});
+    EnsureQtApplication();
+    QMessageBox box(icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+                    ToQString(text), QMessageBox::Ok, owner ? owner->Widget() : nullptr);
+    box.setWindowModality(modality == TMessageModality::TaskModal || !owner ? Qt::ApplicationModal
+                                                                             : Qt::WindowModal);
+    box.exec();
+    return mrOk;
+}
+
+}  // namespace ui

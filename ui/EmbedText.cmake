@@ -1,0 +1,22 @@
+# cmake -DINPUT=file -DOUTPUT=file.inc -P EmbedText.cmake
+# Writes the text of INPUT as a C++ string literal, in pieces of a few hundred
+# characters so that no literal grows past what compilers accept.
+file(READ ${INPUT} text)
+string(FIND "${text}" ")~~\"" clash)
+if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${INPUT} holds the literal's closing sequence )~~\"")
+endif()
+string(LENGTH "${text}" length)
+set(out "")
+set(pos 0)
+while(pos LESS length)
+    string(SUBSTRING "${text}" ${pos} 512 piece)
+    string(APPEND out "R\"~~(${piece})~~\"\n")
+    math(EXPR pos "${pos} + 512")
+endwhile()
+if(out STREQUAL "")
+    set(out "\"\"\n")
+endif()
+file(WRITE ${OUTPUT}.tmp "${out}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

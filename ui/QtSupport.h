@@ -1,0 +1,41 @@
+// Inside the layer only: the connection to Qt.
+#pragma once
+
+#include <QString>
+
+#include "rtl/UString.h"
+
+class QApplication;
+class QWidget;
+
+namespace ui {
+
+class TControl;
+
+// The one QApplication, made on first use with a fixed command line.
+QApplication* EnsureQtApplication();
+// Destroys it when it exists; the next EnsureQtApplication makes a new one.
+void DestroyQtApplication() noexcept;
+
+inline QString ToQString(const rtl::UnicodeString& s) {
+    return QString::fromUtf16(s.Data(), s.Length());
+}
+inline rtl::UnicodeString FromQString(const QString& s) {
+    return rtl::UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
+}
+
+// Every widget of a control carries the way back to it.
+class ControlLink {
+public:
+    explicit ControlLink(TControl* control) : control_(control) {}
+    virtual ~ControlLink() = default;
+    TControl* Control() const noexcept { return control_; }
+
+private:
+    TControl* control_;
+};
+
+// The control behind a widget, or null for a widget of no control.
+TControl* ControlOf(QWidget* widget) noexcept;
+
+}  // namespace ui

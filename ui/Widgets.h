@@ -1,0 +1,90 @@
+// Inside the layer only: the Qt widgets behind the controls.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "ui/Controls.h"
+#include "ui/QtSupport.h"
+
+namespace ui {
+
+class TForm;
+class TMemo;
+class TRadioButton;
+class TButton;
+class TLabel;
+
+// What the widgets may call of their controls.
+class ControlAccess {
+public:
+    static void UserClick(TControl& control) { control.UserClick(); }
+    static const std::vector<TControl*>& Children(const TControl& control) { return control.controls_; }
+};
+
+class PanelWidget : public QFrame, public ControlLink {
+public:
+    explicit PanelWidget(TControl* control);
+};
+
+// Checks itself on a click or Space, never unchecks itself; the group rule is
+// the control's. The whole box is clickable, not only the circle and text.
+class RadioWidget : public QRadioButton, public ControlLink {
+public:
+    explicit RadioWidget(TControl* control);
+
+protected:
+    void nextCheckState() override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+class EditWidget : public QLineEdit, public ControlLink {
+public:
+    explicit EditWidget(TControl* control);
+};
+
+// Enter or Space without Shift, Ctrl or Alt clicks; there is no default button.
+class ButtonWidget : public QPushButton, public ControlLink {
+public:
+    explicit ButtonWidget(TControl* control);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+class MemoWidget : public QPlainTextEdit, public ControlLink {
+public:
+    explicit MemoWidget(TControl* control);
+    static int UpdateEventType();
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+class LabelWidget : public QLabel, public ControlLink {
+public:
+    explicit LabelWidget(TControl* control);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+class FormWidget : public QWidget, public ControlLink {
+public:
+    explicit FormWidget(TControl* control);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace ui
