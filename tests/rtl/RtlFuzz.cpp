@@ -1,0 +1,98 @@
+// Random input for StrToInt (against a reference model) and WrapText (against
+// the properties of tests/rtl/WrapCheck.h). The first byte picks the routine
+// and the width; each further byte picks one character from a small alphabet
+// so that the characters the routines care about turn up often.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rtl/StrUtils.h"
+#include "tests/rtl/WrapCheck.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, std::u16string_view text) {
+    std::fprintf(stderr, "%s\ninput: %s\n", what.c_str(), wrapcheck::Describe(text).c_str());
+    std::abort();
+}
+
+// The conversion rules, written as plain slicing of the text.
+std::optional<int32_t> ModelStrToInt(std::u16string_view s) {
+    const size_t first = s.find_first_not_of(u' ');
+    s.remove_prefix(first == std::u16string_view::npos ? s.size() : first);
+    bool negative = false;
+    if (!s.empty() && (s[0] == u'-' || s[0] == u'+')) {
+        negative = s[0] == u'-';
+        s.remove_prefix(1);
+    }
+    bool hex = false;
+    for (std::u16string_view prefix : {u"0x", u"0X", u"$", u"x", u"X"}) {
+        if (s.starts_with(prefix)) {
+            hex = true;
+            s.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (s.empty()) return std::nullopt;
+    const std::u16string_view digits = hex ? u"0123456789abcdefABCDEF" : u"0123456789";
+    if (s.find_first_not_of(digits) != std::u16string_view::npos) return std::nullopt;
+    const size_t nonZero = s.find_first_not_of(u'0');
+    const std::u16string_view significant = nonZero == std::u16string_view::npos ? u"" : s.substr(nonZero);
+    if (significant.size() > (hex ? 8u : 10u)) return std::nullopt;
+    const std::string ascii(significant.begin(), significant.end());
+    const unsigned long long magnitude = ascii.empty() ? 0 : std::stoull(ascii, nullptr, hex ? 16 : 10);
+    if (hex) {
+        const uint32_t bits = static_cast<uint32_t>(negative ? 0 - magnitude : magnitude);
+        return static_cast<int32_t>(bits);
+    }
+    const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+void CheckStrToInt(const uint8_t* data, size_t size) {
+    static constexpr char16_t kAlphabet[] = u" +-$xX0123456789aAfFgG\t.0000";
+    std::u16string text;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        text += b >= 0xE0 ? static_cast<char16_t>(b) : kAlphabet[b % (std::size(kAlphabet) - 1)];
+    }
+    const rtl::UnicodeString s{std::u16string_view(text)};
+    const std::optional<int32_t> expected = ModelStrToInt(text);
+    try {
+        const int value = rtl::StrToInt(s);
+        if (!expected) Fail("accepted " + std::to_string(value) + ", the model refuses", text);
+        if (value != *expected) Fail("gave " + std::to_string(value) + ", the model " + std::to_string(*expected), text);
+    } catch (const rtl::EConvertError& e) {
+        if (expected) Fail("refused, the model gives " + std::to_string(*expected), text);
+        if (!(e.Message() == u"'" + s + u"' is not a valid integer value")) Fail("wrong message", e.Message().View());
+    }
+}
+
+void CheckWrapText(const uint8_t* data, size_t size, int width) {
+    static constexpr char16_t kAlphabet[] = {
+        u'a', u'b', u'c', u'd', u'e', u' ', u' ', u' ', u'-', u'\t', u'\'', u'"',
+        u'\r', u'\n', 0xD83D, 0xDE00, 0xE9, u'\r', u'\n', u'x',
+    };
+    std::u16string text;
+    for (size_t i = 0; i < size; ++i) text += kAlphabet[data[i] % std::size(kAlphabet)];
+    const rtl::UnicodeString wrapped = rtl::WrapText(rtl::UnicodeString(std::u16string_view(text)), width);
+    const std::string problem = wrapcheck::Check(text, wrapped.View(), width);
+    if (!problem.empty()) Fail(problem + " (width " + std::to_string(width) + ")\noutput: " +
+                                   wrapcheck::Describe(wrapped.View()), text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t head = data[0];
+    if (head & 1) CheckStrToInt(data + 1, size - 1);
+    else CheckWrapText(data + 1, size - 1, 1 + (head >> 1) % 48);
+    return 0;
+}
