@@ -1,0 +1,201 @@
+// Lookups through the real window: the number typed, the button clicked, and
+// what the text area or the error box then shows.
+#include <fstream>
+#include <map>
+
+#include "AppFixture.h"
+
+using guitest::Utf8;
+
+namespace {
+
+// Record k of the verse input: its reference and its text.
+struct Verse {
+    std::string reference;
+    std::string text;
+};
+const std::map<int, Verse>& Verses() {
+    static const std::map<int, Verse> verses = [] {
+        std::map<int, Verse> out;
+        std::ifstream in(MERIVAN_KJV_FILE);
+        std::string line;
+        int k = 0;
+        while (std::getline(in, line)) {
+            ++k;
+            // "k";"ref";"text"
+            size_t a = line.find(';');
+            size_t b = line.find(';', a + 1);
+            out[k] = {line.substr(a + 2, b - a - 3), line.substr(b + 2, line.size() - b - 3)};
+        }
+        return out;
+    }();
+    return verses;
+}
+
+std::string WithoutLineBreaks(std::string s) {
+    for (size_t p; (p = s.find("\r\n")) != std::string::npos;) s.erase(p, 2);
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2) out.push_back(s.substr(start, p - start));
+    out.push_back(s.substr(start));
+    return out;
+}
+
+}  // namespace
+
+class Lookup : public MainWindow {
+protected:
+    void LookUp(const QString& text) {
+        Enter(text);
+        ClickButton();
+    }
+    // The five entries of a verse lookup for running number k.
+    void ExpectVerse(int k) {
+        ASSERT_EQ(Verses().size(), 31102u);
+        const Verse& v = Verses().at(k);
+        const std::vector<std::string> e = Entries();
+        ASSERT_EQ(e.size(), 5u);
+        EXPECT_EQ(e[0], "Verse number is: " + std::to_string(k));
+        EXPECT_EQ(e[1], " ");
+        EXPECT_EQ(e[2], "Book:Verse referrence is: " + v.reference);
+        EXPECT_EQ(e[3], " ");
+        EXPECT_EQ(WithoutLineBreaks(e[4]), v.text);
+        for (const std::string& line : SplitLines(e[4])) EXPECT_LE(line.size(), 42u) << line;
+        EXPECT_TRUE(recorder.boxes.empty());
+    }
+    void ExpectErrorBox(const std::string& text) {
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        const ui::TMessageBoxRequest& box = recorder.boxes[0];
+        EXPECT_EQ(Utf8(box.Text), text);
+        EXPECT_EQ(Utf8(box.Caption), "Error");
+        EXPECT_EQ(box.Icon, ui::TMessageIcon::Error);
+        EXPECT_EQ(box.Buttons, ui::TMessageButtons::OK);
+        EXPECT_EQ(box.Modality, ui::TMessageModality::Modal);
+        EXPECT_EQ(box.Owner, form);
+        EXPECT_EQ(form->Memo1->Lines().Count(), 0);
+    }
+};
+
+TEST_F(Lookup, VerseModeSelectsTheVerseByNumberModulo31102) {
+    struct Case {
+        const char* input;
+        int verse;
+        const char* reference;
+    };
+    const Case cases[] = {
+        {"1", 1, "Gen 1:1"},           {"0", 31102, "Rev 22:21"},      {"31102", 31102, "Rev 22:21"},
+        {"62204", 31102, "Rev 22:21"}, {"31103", 1, "Gen 1:1"},        {"62205", 1, "Gen 1:1"},
+        {"31101", 31101, "Rev 22:20"}, {"2147483647", 14955, "Psa 69:19"}, {"$1F", 31, "Gen 1:31"},
+        {"0x1f", 31, "Gen 1:31"},      {" 7", 7, "Gen 1:7"},           {"+7", 7, "Gen 1:7"},
+        {"-0", 31102, "Rev 22:21"},    {"2", 2, "Gen 1:2"},            {"12827", 12827, "Est 8:9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        recorder.boxes.clear();
+        LookUp(c.input);
+        ExpectVerse(c.verse);
+        EXPECT_EQ(Entries()[2], std::string("Book:Verse referrence is: ") + c.reference);
+        EXPECT_EQ(Utf8(form->Edit1->Text()), c.input);  // the handler leaves the box alone
+    }
+}
+
+TEST_F(Lookup, FirstVerseWrapsAfterTheLastSpaceBeforeColumn42) {
+    LookUp("1");
+    ASSERT_EQ(Entries().size(), 5u);
+    EXPECT_EQ(Entries()[4], "In the beginning God created the heaven \r\nand the earth.");
+    // The view shows the entry as two lines, after the four others.
+    EXPECT_EQ(Utf8(form->Memo1->ViewText()),
+              "Verse number is: 1\n \nBook:Verse referrence is: Gen 1:1\n \n"
+              "In the beginning God created the heaven \nand the earth.");
+}
+
+TEST_F(Lookup, SemicolonsOfTheTextStayInIt) {
+    LookUp("2");
+    ASSERT_EQ(Entries().size(), 5u);
+    EXPECT_EQ(WithoutLineBreaks(Entries()[4]).substr(0, 60), "And the earth was without form, and void; and darkness was u");
+}
+
+TEST_F(Lookup, LongestRecordWrapsIntoFourteenLines) {
+    LookUp("12827");
+    ASSERT_EQ(Entries().size(), 5u);
+    EXPECT_EQ(SplitLines(Entries()[4]).size(), 14u);
+}
+
+TEST_F(Lookup, RefusedTextsShowTheErrorAndLeaveTheTextAreaEmpty) {
+    struct Case {
+        const char* input;
+        bool pi;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2147483648", false, "'2147483648' is not a valid integer value."},
+        {"7 ", false, "'7 ' is not a valid integer value."},
+        {" ", false, "' ' is not a valid integer value."},
+        {"1.5", false, "'1.5' is not a valid integer value."},
+        {"abc", false, "'abc' is not a valid integer value."},
+        {"abc", true, "'abc' is not a valid integer value."},
+        {"-5", false, "'-5' is negative: please provide a number of 0 or more."},
+        {"-31102", false, "'-31102' is negative: please provide a number of 0 or more."},
+        {"-2147483648", false, "'-2147483648' is negative: please provide a number of 0 or more."},
+        {"-5", true, "'-5' is negative: please provide a number of 0 or more."},
+        {" -1", true, "' -1' is negative: please provide a number of 0 or more."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        // A filled text area first: the refusal must empty it.
+        form->Verse->SetIsChecked(true);
+        LookUp("1");
+        ASSERT_EQ(Entries().size(), 5u);
+        recorder.boxes.clear();
+        if (c.pi) ClickInPanel(150, 70);
+        LookUp(c.input);
+        ExpectErrorBox(c.message);
+        EXPECT_EQ(Utf8(form->Memo1->ViewText()), "");
+        EXPECT_EQ(Utf8(form->Edit1->Text()), c.input);
+        EXPECT_EQ(form->PiPosition->IsChecked(), c.pi);
+    }
+}
+
+TEST_F(Lookup, PiPositionModeIsRefusedUntilItsStepExists) {
+    ClickInPanel(150, 70);
+    LookUp("5");
+    ExpectErrorBox("Pi Position lookup is not available yet.");
+}
+
+TEST_F(Lookup, AFailedLookupThenAGoodOne) {
+    LookUp("abc");
+    ExpectErrorBox("'abc' is not a valid integer value.");
+    recorder.boxes.clear();
+    LookUp("31101");
+    ExpectVerse(31101);
+    EXPECT_EQ(lookups, 2);
+}
+
+TEST_F(Lookup, EmptyBoxShowsTheInstructionsOfTheCheckedMode) {
+    const std::vector<std::string> verse = {
+        "Verse option is selected.", "Please provide any number between 1 and 31102",
+        "and press \"Get it!\" button in order", "to display corresponding verse from",
+        "King James version of the Holy Bible."};
+    const std::vector<std::string> pi = {
+        "Pi Position option is selected.", "Please provide any number between 1 and 10 million",
+        "and press \"Get it!\" button in order", "to display corresponding to the reminder",
+        "of pi position value modulo 31102 verse from", "King James version of the Holy Bible."};
+    struct Case {
+        const char* what;
+        int radioX;  // in the panel's radio row
+        const std::vector<std::string>* expected;
+    };
+    const Case cases[] = {{"Verse", 30, &verse}, {"Pi Position", 150, &pi}, {"Verse again", 30, &verse}};
+    LookUp("1");  // something to replace
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickInPanel(c.radioX, 70);
+        LookUp("");
+        EXPECT_EQ(Entries(), *c.expected);
+        EXPECT_TRUE(recorder.boxes.empty());
+    }
+}

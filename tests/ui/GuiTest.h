@@ -1,0 +1,83 @@
+// What the GUI tests share: the framework set up once per process, a recorder
+// in place of the message box, and real mouse and key input sent through the
+// top-level window so that Qt routes it by position and focus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+
+namespace guitest {
+
+inline std::string Utf8(const rtl::UnicodeString& s) { return rtl::ToUtf8(s); }
+
+// Keeps every box that would have been shown; the test never blocks.
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        previous_ = ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
+            boxes.push_back(r);
+            return ui::mrOk;
+        });
+    }
+    ~BoxRecorder() { ui::SetMessageBoxHook(std::move(previous_)); }
+    std::vector<ui::TMessageBoxRequest> boxes;
+
+private:
+    ui::TMessageBoxHook previous_;
+};
+
+class FrameworkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ui::Initialization();
+        ui::Application->Initialize();
+    }
+    void TearDown() override { ui::Finalization(); }
+};
+
+// Top-left corner of a control in its window's client area.
+inline QPoint WindowPos(const ui::TControl& c) { return c.Widget()->mapTo(c.Widget()->window(), QPoint(0, 0)); }
+
+inline QWindow* WindowOf(const ui::TControl& c) { return c.Widget()->window()->windowHandle(); }
+
+// Shows the form and waits until the window system has made it active.
+inline void ShowAndActivate(ui::TForm& form) {
+    form.Show();
+    QWindow* w = form.Widget()->windowHandle();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// Mouse input at a point of the window's client area.
+inline void Click(ui::TForm& form, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(form.Widget()->windowHandle(), button, mods, at);
+}
+inline void DoubleClick(ui::TForm& form, QPoint at) {
+    QTest::mouseDClick(form.Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+// The centre of a control, in window coordinates.
+inline QPoint Centre(const ui::TControl& c) {
+    return WindowPos(c) + QPoint(c.Width() / 2, c.Height() / 2);
+}
+inline void ClickControl(ui::TForm& form, const ui::TControl& c, Qt::MouseButton button = Qt::LeftButton) {
+    Click(form, Centre(c), button);
+}
+
+inline void Key(ui::TForm& form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(form.Widget()->windowHandle(), key, mods);
+}
+inline void Type(ui::TForm& form, const QString& text) {
+    for (QChar ch : text) QTest::keyClick(form.Widget()->windowHandle(), ch.toLatin1());
+}
+
+}  // namespace guitest
