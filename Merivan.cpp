@@ -1,8 +1,16 @@
-#include "rtl/Units.h"
+// The main program. The command line is ignored.
+#include "MerivanIcon.h"
+#include "MerivanMain.h"
+#include "MerivanVersion.h"
+#include "ui/Forms.h"
 
 int main() {
-    rtl::UnitTable units({});
-    units.InitializeAll();
-    units.FinalizeAll();
-    return 0;
+    // What the resources give the Windows build: the application's name,
+    // version and icon, which every window without its own shows.
+    ui::SetApplicationIdentity(u"" MERIVAN_NAME, u"" MERIVAN_VERSION_TEXT);
+    const merivan::IconImage icon = merivan::DecodeIcon(merivan::MainIconFile());
+    if (!icon.Argb.empty()) ui::SetApplicationIcon(icon.Width, icon.Height, icon.Argb.data());
+
+    rtl::UnitTable units(merivan::ProgramUnits());
+    return merivan::RunProgram(units, merivan::MainBody, ui::DoneApplication);
 }

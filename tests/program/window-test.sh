@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The built program end to end, as a user meets it: its window, a few lookups
+# typed and clicked, a refused number, and closing the window.
+# usage: window-test.sh PATH/TO/Merivan
+source "$(dirname "$0")/x11-session.sh"
+exe=$1
+
+start_xserver
+export XDG_DATA_HOME=$work/data
+start_program "$exe"
+wid=$(wait_window '^Talvoren/Calculator$')
+ok "the window \"Talvoren/Calculator\" is shown"
+
+info=$(xwininfo -id "$wid")
+width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+[[ "$width x $height" == "334 x 485" ]] || fail "client size $width x $height, expected 334 x 485"
+ok "client size 334 x 485"
+
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+grep -q "minimum size: 334 by 485" <<<"$hints" && grep -q "maximum size: 334 by 485" <<<"$hints" ||
+    fail "the window can be resized: $hints"
+read -r _ functions decorations _ < <(xprop -id "$wid" -notype 32c _MOTIF_WM_HINTS | tr -d ',' | cut -d= -f2)
+(( (functions & 0x10) == 0 && (decorations & 0x40) == 0 )) || fail "the window offers to maximise"
+ok "fixed size, no maximise"
+
+xprop -id "$wid" -notype 32c _NET_WM_ICON | xwindow same-icon "$here/../../Merivan.ico" || fail "wrong window icon"
+ok "the window's icon is the program's main icon"
+
+# Window-relative places from the window definition.
+edit=(72 55)     # inside Edit1 (16,24 in Panel1 at 16,16; 273 x 30)
+button=(252 91)  # inside Button1 (184,64 in Panel1; 105 x 22)
+memo=(20 148 297 289)  # inside Memo1 (16,144; 305 x 297)
+
+capture() { xwd -silent -id "$wid" -out "$work/window.xwd"; }
+memo_ink() { capture && xwindow ink "$work/window.xwd" "${memo[@]}"; }
+memo_digest() { capture && xwindow digest "$work/window.xwd" "${memo[@]}"; }
+
+lookup() {
+    xdotool mousemove --window "$wid" "${edit[@]}" click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$1"
+    xdotool mousemove --window "$wid" "${button[@]}" click 1
+}
+
+# until_memo TEST DESCRIPTION: waits for the text area to pass TEST.
+until_memo() {
+    for _ in $(seq 100); do
+        eval "$1" && return
+        sleep 0.2
+    done
+    fail "$2"
+}
+
+[[ $(memo_ink) -eq 0 ]] || fail "the text area is not empty at start"
+ok "the text area starts empty"
+
+lookup 1
+until_memo '[[ $(memo_ink) -gt 200 ]]' "no verse shown for 1"
+verse1=$(memo_digest)
+ok "a verse is shown for 1"
+
+lookup 2
+until_memo '[[ $(memo_digest) != "$verse1" ]]' "2 shows the same as 1"
+ok "2 shows another verse"
+
+lookup 31103
+until_memo '[[ $(memo_digest) == "$verse1" ]]' "31103 does not show the verse of 1"
+ok "31103 shows the verse of 1 again"
+
+lookup abc
+box=$(wait_window '^Error$' 30)
+ok "abc is refused with the error box"
+xwindow close "$box"
+for _ in $(seq 100); do
+    [[ -z $(xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true) ]] && break
+    sleep 0.2
+done
+until_memo '[[ $(memo_ink) -eq 0 ]]' "the text area is not empty after a refused number"
+[[ -n $(xdotool search --onlyvisible --name '^Talvoren/Calculator$' 2>/dev/null || true) ]] ||
+    fail "the window went with the error box"
+ok "after the box the window goes on with an empty text area"
+
+xwindow close "$wid"
+expect_exit 0
+ok "closing the window ends the program with exit code 0"

@@ -1,0 +1,82 @@
+# Sourced by the tests that drive the built program on a virtual X server of
+# their own: starts the server, starts and watches the program, cleans up.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+program_log=$work/program.log
+
+xwindow() { python3 "$here/xwindow.py" "$@"; }
+
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $program_log ]]; then
+        echo "--- program output" >&2
+        cat "$program_log" >&2
+    fi
+    exit 1
+}
+ok() { echo "ok - $*"; }
+
+# Starts Xvfb on a display number it picks itself, so that parallel tests
+# never race for one.
+start_xserver() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 300); do
+        [[ -s $work/display ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+        sleep 0.1
+    done
+    [[ -s $work/display ]] || fail "Xvfb gave no display within 30 s"
+    export DISPLAY=:$(head -1 "$work/display")
+    mkdir -p -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+}
+
+# start_program COMMAND...: runs it in the background with its output logged.
+start_program() {
+    : >"$program_log"
+    "$@" >"$program_log" 2>&1 &
+    program_pid=$!
+}
+
+# wait_window TITLE_REGEX [SECONDS]: prints the id of the visible window with
+# that title once it is there.
+wait_window() {
+    local title=$1 seconds=${2:-90} id
+    for _ in $(seq $((seconds * 5))); do
+        id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1 || true)
+        if [[ -n $id ]]; then
+            echo "$id"
+            return
+        fi
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended before a window \"$title\" showed"
+        sleep 0.2
+    done
+    fail "no window \"$title\" within $seconds s"
+}
+
+# expect_exit CODE [SECONDS]: waits for the program to end with that code.
+expect_exit() {
+    local want=$1 seconds=${2:-60} code
+    for _ in $(seq $((seconds * 5))); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program still runs $seconds s after it was asked to close"
+    code=0
+    wait "$program_pid" || code=$?
+    program_pid=
+    [[ $code -eq $want ]] || fail "exit code $code, expected $want"
+}
