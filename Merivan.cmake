@@ -30,4 +30,7 @@ target_link_libraries(Merivan PRIVATE MerivanMain)
 if(WIN32)
     target_sources(Merivan PRIVATE Merivan.rc)
     set_target_properties(Merivan PROPERTIES WIN32_EXECUTABLE ON)
+    if(MSVC)
+        target_link_options(Merivan PRIVATE /MANIFEST:NO)  # the script brings its own
+    endif()
 endif()

@@ -90,7 +90,7 @@ TEST(DecodeIcon, RefusesWhatIsNotAnUncompressed32BitIcon) {
         {"image offset past the end", [](Bytes& b) { Put32(b, Entry + 12, static_cast<std::uint32_t>(b.size()) + 1); }},
         {"image size past the end", [](Bytes& b) { Put32(b, Entry + 8, 1129); }},
         {"image offset and size that wrap around", [](Bytes& b) { Put32(b, Entry + 8, 0xFFFFFFF0u); }},
-        {"image cut short", [](Bytes& b) { b.resize(b.size() - 1); }},
+        {"image cut short", [](Bytes& b) { b.pop_back(); }},
         {"8 bits per pixel", [](Bytes& b) { Put16(b, Image + 14, 8); }},
         {"compressed", [](Bytes& b) { Put32(b, Image + 16, 3); }},
         {"two planes", [](Bytes& b) { Put16(b, Image + 12, 2); }},

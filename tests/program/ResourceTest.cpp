@@ -7,7 +7,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -218,10 +217,26 @@ struct Element {
     std::string Text;
 };
 
+// name="value" pairs separated by white space.
+void ReadAttributes(const std::string& text, std::map<std::string, std::string>& attributes) {
+    const char* space = " \t\r\n";
+    size_t at = text.find_first_not_of(space);
+    while (at != std::string::npos) {
+        const size_t equals = text.find('=', at);
+        const size_t open = text.find('"', equals);
+        const size_t close = text.find('"', open + 1);
+        if (equals == std::string::npos || open == std::string::npos || close == std::string::npos ||
+            text.find_first_not_of(space, equals + 1) != open)
+            throw std::runtime_error("malformed attributes: " + text);
+        const std::string name = text.substr(at, text.find_last_not_of(space, equals - 1) + 1 - at);
+        attributes[name] = text.substr(open + 1, close - open - 1);
+        at = text.find_first_not_of(space, close + 1);
+    }
+}
+
 std::vector<Element> ReadXmlElements(const std::string& xml) {
     std::vector<Element> elements;
     std::vector<std::string> path;
-    static const std::regex attribute(R"RE(([\w:.-]+)\s*=\s*"([^"]*)")RE");
     size_t at = 0;
     while ((at = xml.find('<', at)) != std::string::npos) {
         const size_t end = xml.find('>', at);
@@ -250,8 +265,7 @@ std::vector<Element> ReadXmlElements(const std::string& xml) {
         path.push_back(name);
         Element e;
         for (const std::string& p : path) e.Path += (e.Path.empty() ? "" : "/") + p;
-        for (std::sregex_iterator it(tag.begin(), tag.end(), attribute), last; it != last; ++it)
-            e.Attributes[(*it)[1]] = (*it)[2];
+        ReadAttributes(tag.substr(name.size()), e.Attributes);
         const size_t textEnd = xml.find('<', next);
         if (!selfClosing && textEnd != std::string::npos) e.Text = xml.substr(next, textEnd - next);
         elements.push_back(e);

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <new>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,7 +124,6 @@ TEST_F(StartUp, FailingInitialisationFinalisesThenShowsRuntimeError217) {
         EXPECT_EQ(box.Owner, nullptr);
         EXPECT_EQ(box.Buttons, ui::TMessageButtons::OK);
         EXPECT_EQ(Utf8(box.Text), "Runtime error 217 at " + Hex16(reinterpret_cast<std::uintptr_t>(failureAddress)));
-        EXPECT_TRUE(std::regex_match(Utf8(box.Text), std::regex("Runtime error 217 at [0-9A-F]{16}")));
         EXPECT_NE(failureAddress, nullptr);
     }
 }
@@ -214,7 +212,7 @@ TEST(LocateAddress, NamesTheLibraryThatHoldsTheAddress) {
     const merivan::CodeLocation where = merivan::LocateAddress(inQt);
     EXPECT_TRUE(Utf8(where.ModuleName).starts_with("libQt6Core.so")) << Utf8(where.ModuleName);
     EXPECT_EQ(where.Offset, reinterpret_cast<std::uintptr_t>(inQt) - ModuleBase([](const std::string& path) {
-                  return std::regex_match(path, std::regex(".*/libQt6Core\\.so[.0-9]*"));
+                  return std::filesystem::path(path).filename().string().starts_with("libQt6Core.so");
               }));
 }
 
@@ -254,10 +252,15 @@ TEST_F(WithWindowSystem, WindowThatCannotBeBuiltShowsApplicationErrorAndExits1) 
     EXPECT_EQ(MissingForm, nullptr);
     EXPECT_EQ(ui::Application, nullptr);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(std::regex_match(Utf8(boxes.boxes[0].Text),
-                                 std::regex("Exception EResNotFound in module " + ExecutableName() +
-                                            " at [0-9A-F]{16}\\.\n.*TMissingForm.*\\.\n")))
-        << Utf8(boxes.boxes[0].Text);
+    // The address is the framework's raise point, which this test cannot know.
+    const std::string text = Utf8(boxes.boxes[0].Text);
+    const std::string head = "Exception EResNotFound in module " + ExecutableName() + " at ";
+    ASSERT_TRUE(text.starts_with(head)) << text;
+    const std::string address = text.substr(head.size(), 16);
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(head.size() + 16, 2), ".\n") << text;
+    EXPECT_NE(text.find("TMissingForm", head.size()), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(".\n")) << text;
 }
 
 TEST(ProgramUnits, StartUpCopyFirstThenFrameworkThenTheProgramsOwn) {
