@@ -7,9 +7,11 @@ exe=$1
 
 start_xserver
 export XDG_DATA_HOME=$work/data
-start_program "$exe"
+# The program has no command line: not even the window system's own options
+# may take effect (these would send the window elsewhere).
+start_program "$exe" -platform offscreen --help -geometry 10x10
 wid=$(wait_window '^Talvoren/Calculator$')
-ok "the window \"Talvoren/Calculator\" is shown"
+ok "the window \"Talvoren/Calculator\" is shown, the arguments ignored"
 
 info=$(xwininfo -id "$wid")
 width=$(sed -n 's/^ *Width: *//p' <<<"$info")
