@@ -503,7 +503,7 @@ constexpr size_t ChunkDigits = 19;  // 10^19 < 2^64
 constexpr Limb ChunkPower = 10000000000000000000ull;
 constexpr size_t LeafDigits = ChunkDigits * 64;
 constexpr size_t KaratsubaThreshold = 32;  // limbs of the shorter operand
-constexpr size_t NttThreshold = 1500;      // limbs of the shorter operand
+constexpr size_t NttThreshold = 800;        // limbs of the shorter operand
 
 // A block of limbs from the memory manager, released with the object.
 class LimbBuffer {
@@ -835,15 +835,11 @@ void NttMul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena& 
     r[coefficients] = acc0;  // the product has an + bn limbs: nothing is left above
 }
 
-// r[0..an+bn) = a * b; r overlaps neither operand.
+// r[0..an+bn) = a * b, an and bn at least 1; r overlaps neither operand.
 void Mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena& arena) {
     if (an < bn) {
         std::swap(a, b);
         std::swap(an, bn);
-    }
-    if (bn == 0) {
-        std::memset(r, 0, an * sizeof(Limb));
-        return;
     }
     if (bn < KaratsubaThreshold) {
         MulBasecase(r, a, an, b, bn);
@@ -930,7 +926,8 @@ size_t SplitLevel(size_t n) {
     return j;
 }
 
-// Value of the n digits at s into r (LimbsFor(n) limbs); returns its limb count.
+// Value of the n digits at s, the first not 0, into r (LimbsFor(n) limbs);
+// returns its limb count.
 size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, Arena& arena) {
     if (n <= LeafDigits) return ParseLeaf(s, n, r);
     const size_t j = SplitLevel(n);
@@ -941,10 +938,6 @@ size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, A
     const size_t hn = ParseDigits(s, highDigits, high.Get(), powers, arena);
     Temp low(arena, LimbsFor(lowDigits));
     const size_t ln = ParseDigits(s + highDigits, lowDigits, low.Get(), powers, arena);
-    if (hn == 0) {
-        std::memcpy(r, low.Get(), ln * sizeof(Limb));
-        return ln;
-    }
     const PowerOfTen& p = powers[j];
     // 10^lowDigits has at most lowDigits / 19 limbs, so r has room for the product.
     const size_t total = p.zeros + hn + p.length;
