@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <memory>
 #include <vector>
 
 #include "ui/Forms.h"
@@ -40,10 +39,9 @@ Identity& TheIdentity() {
     return identity;
 }
 
-std::unique_ptr<QApplication>& Holder() {
-    static std::unique_ptr<QApplication> app;
-    return app;
-}
+// Not destroyed with the statics: by then Qt's own may be gone. Finalization,
+// or the box that made it, destroys it.
+QApplication* made = nullptr;
 
 void ApplyIdentity() {
     if (!qApp) return;
@@ -61,13 +59,16 @@ QApplication* EnsureQtApplication() {
     static int argc = 1;
     static char arg0[] = "application";
     static char* argv[] = {arg0, nullptr};
-    Holder() = std::make_unique<GuardedApplication>(argc, argv);
+    made = new GuardedApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ApplyIdentity();
-    return Holder().get();
+    return made;
 }
 
-void DestroyQtApplication() noexcept { Holder().reset(); }
+void DestroyQtApplication() noexcept {
+    delete made;
+    made = nullptr;
+}
 
 TControl* ControlOf(QWidget* widget) noexcept {
     auto* link = dynamic_cast<ControlLink*>(widget);
