@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <algorithm>
+#include <limits>
 
 #include "ui/Definition.h"
 #include "ui/Forms.h"
@@ -49,7 +50,10 @@ void RadioWidget::nextCheckState() {
 
 bool RadioWidget::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
-EditWidget::EditWidget(TControl* control) : ControlLink(control) { setFocusPolicy(Qt::StrongFocus); }
+EditWidget::EditWidget(TControl* control) : ControlLink(control) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMaxLength(std::numeric_limits<int>::max());  // Qt's default would cut at 32767
+}
 
 ButtonWidget::ButtonWidget(TControl* control) : ControlLink(control) {
     setAutoDefault(false);

@@ -1,6 +1,7 @@
 // The main window: its definition as built, the start state, the radio group,
 // mouse and keyboard routing, focus order and the window frame.
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -150,6 +151,19 @@ TEST_F(MainWindow, DoubleClickOnTheButtonRunsTwoLookupsAndShowsOneResult) {
     EXPECT_EQ(lookups, 2);
     EXPECT_EQ(form->Memo1->Lines().Count(), 5);
     EXPECT_EQ(Utf8(form->Memo1->Lines()[0]), "Verse number is: 1");
+}
+
+TEST_F(MainWindow, TheEditBoxTakesTextOfAnyLength) {
+    const QString digits(40000, QChar(u'9'));
+    QApplication::clipboard()->setText(digits);
+    guitest::ClickControl(*form, *form->Edit1);
+    guitest::Key(*form, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text().Length(), 40000);
+    ClickButton();
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    std::string expected(1, '\'');
+    expected.append(40000, '9').append("' is not a valid integer value.");
+    EXPECT_EQ(Utf8(recorder.boxes[0].Text), expected);
 }
 
 TEST_F(MainWindow, EnterInTheEditBoxRunsNothing) {
