@@ -11,4 +11,4 @@ add_custom_command(
 
 add_library(Talvoren STATIC Talvoren.cpp ${talvoren_inc})
 target_include_directories(Talvoren PUBLIC ${PROJECT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(Talvoren PUBLIC ui data rtl)
+target_link_libraries(Talvoren PUBLIC ui data bigint rtl)

@@ -1,6 +1,8 @@
 #include "Talvoren.h"
 
+#include "bigint/cHugeInt.h"
 #include "data/DataSet.h"
+#include "data/pi10m.h"
 #include "rtl/StrUtils.h"
 
 // The window definition, compiled in from Talvoren.fmx.
@@ -25,8 +27,18 @@ const ui::TFormClass& TForm1::ClassInfo() {
 }
 
 namespace {
+
 constexpr int WrapWidth = 42;
-}
+
+// Releases the big values of a pi-position lookup, also when a step raises.
+struct HugeIntsReleaser {
+    cHugeInt::HugeInt* values[3];
+    ~HugeIntsReleaser() {
+        for (cHugeInt::HugeInt* v : values) cHugeInt::HugeIntFinalise(*v);
+    }
+};
+
+}  // namespace
 
 void TForm1::calculator(ui::TObject*) {
     using rtl::UnicodeString;
@@ -63,7 +75,34 @@ void TForm1::calculator(ui::TObject*) {
     if (versnum < 0)
         throw rtl::EConvertError(u"'" + ss + u"' is negative: please provide a number of 0 or more");
     if (Verse->IsChecked()) versnum = versnum % DataSet::VerseCount;
-    if (PiPosition->IsChecked()) throw rtl::Exception(u"Pi Position lookup is not available yet");
+    if (PiPosition->IsChecked()) {
+        // N, the position: 0 and multiples of PiDigitCount stand for all digits.
+        versnum = versnum % pi10m::PiDigitCount;
+        if (versnum == 0) versnum = pi10m::PiDigitCount;
+
+        ss = UnicodeString();
+        j = versnum / pi10m::PiChunkLength;
+        for (i = 1; i <= j; ++i) ss += pi10m::pi1[i];
+        i = versnum % pi10m::PiChunkLength;
+        ss += rtl::Copy(pi10m::pi1[j + 1], 1, i);
+
+        lines.Add(u"Pi value till the requested postion is:");
+        j = versnum / WrapWidth;
+        for (i = 1; i <= j; ++i) lines.Add(rtl::Copy(ss, (i - 1) * WrapWidth + 1, WrapWidth));
+        i = versnum % WrapWidth;
+        lines.Add(rtl::Copy(ss, versnum - i + 1, i));
+        lines.Add(u" ");
+
+        // Zeroed first, so that releasing all three is safe on every path.
+        cHugeInt::HugeInt a{}, b{}, c{};
+        const HugeIntsReleaser release{{&a, &b, &c}};
+        cHugeInt::HugeIntInitZero(a);
+        cHugeInt::HugeIntInitZero(c);
+        cHugeInt::HugeIntInitInt32(b, DataSet::VerseCount);
+        cHugeInt::StrToHugeInt(rtl::ToAnsiString(ss), a);
+        cHugeInt::HugeIntMod(a, b, c);
+        versnum = cHugeInt::HugeIntToInt32(c);
+    }
     if (versnum == 0) versnum = DataSet::VerseCount;
 
     ss = DataSet::zz1[versnum] + DataSet::zz2[versnum] + DataSet::zz3[versnum];

@@ -7,16 +7,19 @@
 #include "GuiTest.h"
 #include "Talvoren.h"
 #include "data/DataSet.h"
+#include "data/pi10m.h"
 
 class AppEnvironment : public guitest::FrameworkEnvironment {
 public:
     void SetUp() override {
+        pi10m::Initialization();
         DataSet::Initialization();
         guitest::FrameworkEnvironment::SetUp();
     }
     void TearDown() override {
         guitest::FrameworkEnvironment::TearDown();
         DataSet::Finalization();
+        pi10m::Finalization();
     }
 };
 

@@ -1,84 +1,9 @@
 // Lookups through the real window: the number typed, the button clicked, and
 // what the text area or the error box then shows.
-#include <fstream>
-#include <map>
-
-#include "AppFixture.h"
+#include "LookupFixture.h"
 
 using guitest::Utf8;
-
-namespace {
-
-// Record k of the verse input: its reference and its text.
-struct Verse {
-    std::string reference;
-    std::string text;
-};
-const std::map<int, Verse>& Verses() {
-    static const std::map<int, Verse> verses = [] {
-        std::map<int, Verse> out;
-        std::ifstream in(MERIVAN_KJV_FILE);
-        std::string line;
-        int k = 0;
-        while (std::getline(in, line)) {
-            ++k;
-            // "k";"ref";"text"
-            size_t a = line.find(';');
-            size_t b = line.find(';', a + 1);
-            out[k] = {line.substr(a + 2, b - a - 3), line.substr(b + 2, line.size() - b - 3)};
-        }
-        return out;
-    }();
-    return verses;
-}
-
-std::string WithoutLineBreaks(std::string s) {
-    for (size_t p; (p = s.find("\r\n")) != std::string::npos;) s.erase(p, 2);
-    return s;
-}
-
-std::vector<std::string> SplitLines(const std::string& s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2) out.push_back(s.substr(start, p - start));
-    out.push_back(s.substr(start));
-    return out;
-}
-
-}  // namespace
-
-class Lookup : public MainWindow {
-protected:
-    void LookUp(const QString& text) {
-        Enter(text);
-        ClickButton();
-    }
-    // The five entries of a verse lookup for running number k.
-    void ExpectVerse(int k) {
-        ASSERT_EQ(Verses().size(), 31102u);
-        const Verse& v = Verses().at(k);
-        const std::vector<std::string> e = Entries();
-        ASSERT_EQ(e.size(), 5u);
-        EXPECT_EQ(e[0], "Verse number is: " + std::to_string(k));
-        EXPECT_EQ(e[1], " ");
-        EXPECT_EQ(e[2], "Book:Verse referrence is: " + v.reference);
-        EXPECT_EQ(e[3], " ");
-        EXPECT_EQ(WithoutLineBreaks(e[4]), v.text);
-        for (const std::string& line : SplitLines(e[4])) EXPECT_LE(line.size(), 42u) << line;
-        EXPECT_TRUE(recorder.boxes.empty());
-    }
-    void ExpectErrorBox(const std::string& text) {
-        ASSERT_EQ(recorder.boxes.size(), 1u);
-        const ui::TMessageBoxRequest& box = recorder.boxes[0];
-        EXPECT_EQ(Utf8(box.Text), text);
-        EXPECT_EQ(Utf8(box.Caption), "Error");
-        EXPECT_EQ(box.Icon, ui::TMessageIcon::Error);
-        EXPECT_EQ(box.Buttons, ui::TMessageButtons::OK);
-        EXPECT_EQ(box.Modality, ui::TMessageModality::Modal);
-        EXPECT_EQ(box.Owner, form);
-        EXPECT_EQ(form->Memo1->Lines().Count(), 0);
-    }
-};
+using namespace lookuptest;
 
 TEST_F(Lookup, VerseModeSelectsTheVerseByNumberModulo31102) {
     struct Case {
@@ -173,12 +98,6 @@ TEST_F(Lookup, RefusedTextsShowTheErrorAndLeaveTheTextAreaEmpty) {
         EXPECT_EQ(Utf8(form->Edit1->Text()), c.input);
         EXPECT_EQ(form->PiPosition->IsChecked(), c.pi);
     }
-}
-
-TEST_F(Lookup, PiPositionModeIsRefusedUntilItsStepExists) {
-    ClickInPanel(150, 70);
-    LookUp("5");
-    ExpectErrorBox("Pi Position lookup is not available yet.");
 }
 
 TEST_F(Lookup, AFailedLookupThenAGoodOne) {
