@@ -91,13 +91,19 @@ TEST_F(PiLookup, AFailingReductionKeepsTheListingAndShowsTheError) {
     // A non-digit in the table makes the conversion of the digit string fail
     // after the listing; the leak check of the sanitizer build sees whether
     // the three big values of the step were released on that path.
+    // The lookup runs a few times: a block that only the last one left
+    // behind can still be referenced from stale stack memory.
     const rtl::UnicodeString saved = pi10m::pi1[2];
     pi10m::pi1[2] = u"x" + rtl::Copy(saved, 2, 254);
-    LookUp("300");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        recorder.boxes.clear();
+        LookUp(round == 2 ? "300" : "1000001");
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_EQ(Utf8(recorder.boxes[0].Text), "Convert error.");
+        EXPECT_EQ(Utf8(recorder.boxes[0].Caption), "Error");
+    }
     pi10m::pi1[2] = saved;
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(Utf8(recorder.boxes[0].Text), "Convert error.");
-    EXPECT_EQ(Utf8(recorder.boxes[0].Caption), "Error");
     const std::vector<std::string> e = Entries();
     ASSERT_EQ(e.size(), 300u / 42 + 3);
     EXPECT_EQ(e[0], "Pi value till the requested postion is:");
