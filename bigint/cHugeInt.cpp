@@ -958,7 +958,7 @@ size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value) {
     size_t powerLimbs = 0;
     for (size_t j = 0; j < levels; ++j) powerLimbs += size_t{2} << j;
     LimbBuffer powerStore(powerLimbs);
-    Arena arena(16 * LimbsFor(n) + 4096);
+    Arena arena(10 * LimbsFor(n) + 4096);  // the peaks measured stay below 9 times
     PowerOfTen powers[64];
     Limb* next = powerStore.Get();
     next[0] = ChunkPower;

@@ -185,9 +185,10 @@ TEST(GmpDifferential, SignedValuesAgree) {
         ASSERT_EQ(a.v.Sign, mpz_sgn(za.z));
         ASSERT_EQ(b.v.Sign, mpz_sgn(zb.z));
 
-        for (const auto& [value, z] : {std::pair<const HugeInt*, const Mpz*>{&a.v, &za}, {&b.v, &zb}}) {
-            if (mpz_fits_sint_p(z->z)) {
-                ASSERT_EQ(HugeIntToInt32(*value), mpz_get_si(z->z));
+        for (const auto& operand : {std::pair<const HugeInt*, const Mpz*>{&a.v, &za}, {&b.v, &zb}}) {
+            const HugeInt* value = operand.first;
+            if (mpz_fits_sint_p(operand.second->z)) {
+                ASSERT_EQ(HugeIntToInt32(*value), mpz_get_si(operand.second->z));
             } else {
                 ExpectRaises([&] { HugeIntToInt32(*value); }, "ERangeError", u"Range error");
             }
