@@ -85,7 +85,7 @@ void Operand(const uint8_t*& p, const uint8_t* end, size_t bytes, HugeInt& out, 
     const bool negative = (*p++ & 1) != 0;
     if (bytes > static_cast<size_t>(end - p)) bytes = static_cast<size_t>(end - p);
     std::vector<uint32_t> words((bytes + 3) / 4, 0);
-    std::memcpy(words.data(), p, bytes);
+    if (bytes) std::memcpy(words.data(), p, bytes);
     p += bytes;
     while (!words.empty() && words.back() == 0) words.pop_back();
     HugeWordSetSize(out.Value, static_cast<int32_t>(words.size()));
