@@ -32,6 +32,7 @@ ok "the window's icon is the program's main icon"
 # Window-relative places from the window definition.
 edit=(72 55)     # inside Edit1 (16,24 in Panel1 at 16,16; 273 x 30)
 button=(252 91)  # inside Button1 (184,64 in Panel1; 105 x 22)
+pi_position=(166 89)  # inside PiPosition (80,64 in Panel1; 120 x 19), right of Verse's box
 memo=(20 148 297 289)  # inside Memo1 (16,144; 305 x 297)
 
 capture() { xwd -silent -id "$wid" -out "$work/window.xwd"; }
@@ -69,6 +70,16 @@ ok "2 shows another verse"
 lookup 31103
 until_memo '[[ $(memo_digest) == "$verse1" ]]' "31103 does not show the verse of 1"
 ok "31103 shows the verse of 1 again"
+
+# The same number in both modes: the pi lookup must show something else.
+lookup 43
+until_memo '[[ $(memo_digest) != "$verse1" ]]' "43 shows the same as 1"
+verse43=$(memo_digest)
+xdotool mousemove --window "$wid" "${pi_position[@]}" click 1
+lookup 43
+until_memo '[[ $(memo_digest) != "$verse43" && $(memo_ink) -gt 200 ]]' \
+    "\"Pi Position\" with 43 shows no other text than \"Verse\" with 43"
+ok "\"Pi Position\" with 43 lists digits and a verse of its own"
 
 lookup abc
 box=$(wait_window '^Error$' 30)
