@@ -56,6 +56,7 @@ TEST_F(PiLookup, ListsTheDigitsAndShowsTheVerseOfTheirRemainder) {
         {"255", 255, 20342, "Lam 2:9"},
         {"256", 256, 16816, "Pro 15:8"},
         {"1000", 1000, 24304, "Mar 3:15"},
+        {"32362", 32362, 31102, "Rev 22:21"},  // the digits' value is a multiple of 31102
         {"999855", 999855, 31033, "Rev 19:15"},
         {"1000000", 1000000, 5645, "Deu 28:33"},
         {"0", 1000001, 25349, "Luk 9:47"},
