@@ -40,6 +40,8 @@ start_xserver() {
     done
     [[ -s $work/display ]] || fail "Xvfb gave no display within 30 s"
     export DISPLAY=:$(head -1 "$work/display")
+    # The program must reach this server, whatever platform the caller forced.
+    unset QT_QPA_PLATFORM
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime
 }
