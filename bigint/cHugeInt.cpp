@@ -926,8 +926,8 @@ size_t SplitLevel(size_t n) {
     return j;
 }
 
-// Value of the n digits at s, the first not 0, into r (LimbsFor(n) limbs);
-// returns its limb count.
+// Value of the n digits at s into r (LimbsFor(n) limbs); returns its limb count.
+// Inside a text a part may be all zeros, so either half may come back empty.
 size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, Arena& arena) {
     if (n <= LeafDigits) return ParseLeaf(s, n, r);
     const size_t j = SplitLevel(n);
@@ -936,6 +936,7 @@ size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, A
 
     Temp high(arena, LimbsFor(highDigits));
     const size_t hn = ParseDigits(s, highDigits, high.Get(), powers, arena);
+    if (hn == 0) return ParseDigits(s + highDigits, lowDigits, r, powers, arena);
     Temp low(arena, LimbsFor(lowDigits));
     const size_t ln = ParseDigits(s + highDigits, lowDigits, low.Get(), powers, arena);
     const PowerOfTen& p = powers[j];

@@ -228,18 +228,32 @@ TEST(StrToHugeWordA, ResultBlockGrowsByDoubling) {
     }
 }
 
-// Texts long enough for every way of joining digits: each is a run of nines,
-// 10^n - 1, whose value is checked by adding one and dividing by 10^9 and by 10
-// until 1 is left, with no remainder on the way.
-TEST(StrToHugeWordA, LongRunsOfNinesGiveTenToTheNMinusOne) {
-    for (size_t n : {18u, 19u, 20u, 38u, 1216u, 1217u, 2432u, 2433u, 5000u, 40000u, 120000u}) {
-        SCOPED_TRACE("digits " + std::to_string(n));
-        Value r, billion({1000000000u}), ten({10}), q, rem;
-        StrToHugeWordA(std::string(n, '9'), r.w);
+// Texts long enough for every way of joining digits, each next to 10^n: a run of
+// nines (10^n - 1), a one and n zeros (10^n), whose zeros leave whole parts of
+// the text zero, and 10^n + 1. The value is moved to 10^n and checked by
+// dividing by 10^9 and by 10 until 1 is left, with no remainder on the way.
+TEST(StrToHugeWordA, TextsNextToAPowerOfTen) {
+    struct Case {
+        size_t n;
+        int offset;  // the text spells 10^n + offset
+    };
+    const Case cases[] = {
+        {18, -1},    {19, -1},   {20, -1},    {38, -1},   {1216, -1}, {1217, -1},  {2432, -1},  {2433, -1},
+        {5000, -1},  {40000, -1}, {120000, -1}, {1216, 0},  {2432, 0},  {2433, 0},   {3999, 0},   {40000, 0},
+        {120000, 0}, {2433, 1},  {40000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("10^" + std::to_string(c.n) + " + " + std::to_string(c.offset));
+        std::string text(c.offset < 0 ? c.n : c.n + 1, c.offset < 0 ? '9' : '0');
+        if (c.offset >= 0) text.front() = '1';
+        if (c.offset > 0) text.back() = '1';
+        Value r, one({1}), billion({1000000000u}), ten({10}), q, rem;
+        StrToHugeWordA(text, r.w);
         ASSERT_TRUE(IsNormal(r.w));
-        HugeWordAddWord32(r.w, 1);
-        for (size_t i = 0; i < n; i += i + 9 <= n ? 9 : 1) {
-            HugeWordDivide(r.w, i + 9 <= n ? billion.w : ten.w, q.w, rem.w);
+        if (c.offset < 0) HugeWordAddWord32(r.w, 1);
+        if (c.offset > 0) HugeWordSubtract(r.w, one.w);
+        for (size_t i = 0; i < c.n; i += i + 9 <= c.n ? 9 : 1) {
+            HugeWordDivide(r.w, i + 9 <= c.n ? billion.w : ten.w, q.w, rem.w);
             ASSERT_EQ(rem.w.Used, 0) << "after " << i << " digits";
             HugeWordAssign(r.w, q.w);
         }

@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -132,10 +133,12 @@ std::string RandomDigits(std::mt19937_64& rng, size_t length) {
     return s;
 }
 
-// Texts of all lengths up to some 400,000 digits, now and then with a bad
-// character, which must leave the value of the digits before it.
+// Texts of all lengths up to some 400,000 digits, some with long runs of zeros
+// inside, now and then with a bad character, which must leave the value of the
+// digits before it.
 TEST(GmpDifferential, ParsingAgrees) {
     std::mt19937_64 rng(99);
+    std::mt19937_64 zeroRuns(5);  // its own stream, so that the texts above stay as they are
     for (int iteration = 0; iteration < 1500; ++iteration) {
         size_t length;
         switch (iteration % 5) {
@@ -146,6 +149,14 @@ TEST(GmpDifferential, ParsingAgrees) {
             default: length = iteration % 50 == 4 ? 100000 + rng() % 300000 : 1 + rng() % 8000; break;
         }
         std::string text = RandomDigits(rng, length);
+        if (zeroRuns() % 3 == 0) {
+            // Runs of zeros inside the text, long enough to leave whole parts of it zero.
+            for (int run = 1 + static_cast<int>(zeroRuns() % 3); run > 0; --run) {
+                const size_t at = zeroRuns() % text.size();
+                const size_t count = std::min(text.size() - at, 1 + static_cast<size_t>(zeroRuns() % (length / 2 + 1)));
+                text.replace(at, count, count, '0');
+            }
+        }
         size_t valid = text.size();
         if (rng() % 5 == 0) {
             valid = rng() % text.size();
