@@ -138,14 +138,41 @@ TEST(HugeWordDivide, OutOfMemoryLeavesValuesThatCanBeFinalised) {
 }
 
 // Bit indices of the dividend are signed 32-bit: a dividend of 2^26 words
-// overflows them, after Q and R have been set to 0.
-TEST(HugeWordDivide, DividendOfTwoToTheTwentySixWordsOverflows) {
-    Value a, b({3}), q({1, 2}), r({3});
+// overflows them in the long division, after Q and R have been set to 0. The
+// shortcuts, taken first, read no bit index: by one and by itself still divide.
+TEST(HugeWordDivide, DividendOfTwoToTheTwentySixWordsOverflowsOnlyInTheLongDivision) {
+    Value a;
     HugeWordSetSize(a.w, 67108864);
+    static_cast<uint32_t*>(a.w.Data)[0] = 5;
     static_cast<uint32_t*>(a.w.Data)[67108863] = 1;
-    ExpectRaises([&] { HugeWordDivide(a.w, b.w, q.w, r.w); }, "EIntOverflow", u"Integer overflow");
-    EXPECT_EQ(q.w.Used, 0);
-    EXPECT_EQ(r.w.Used, 0);
+    enum Outcome { Overflow, QuotientIsTheDividend, QuotientIsOne };
+    struct Case {
+        const char* what;
+        Words b;  // empty: the dividend itself
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"by 3", {3}, Overflow},
+        {"by one", {1}, QuotientIsTheDividend},
+        {"by itself", {}, QuotientIsOne},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value b(c.b), q({1, 2}), r({3});
+        const HugeWord& divisor = c.b.empty() ? a.w : b.w;
+        if (c.outcome == Overflow) {
+            ExpectRaises([&] { HugeWordDivide(a.w, divisor, q.w, r.w); }, "EIntOverflow", u"Integer overflow");
+            EXPECT_EQ(q.w.Used, 0);
+        } else {
+            HugeWordDivide(a.w, divisor, q.w, r.w);
+            if (c.outcome == QuotientIsTheDividend) {
+                EXPECT_EQ(HugeWordCompare(q.w, a.w), 0);
+            } else {
+                EXPECT_EQ(WordsOf(q.w), (Words{1}));
+            }
+        }
+        EXPECT_EQ(r.w.Used, 0);
+    }
 }
 
 struct ParseCase {

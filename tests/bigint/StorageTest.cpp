@@ -122,6 +122,10 @@ TEST(HugeWordStorage, InitHugeWordCopiesOnlyTheWordsInUse) {
 }
 
 TEST(HugeWordStorage, ReallocResizesReleasesOrMakesABlock) {
+    Value none;
+    HugeWordRealloc(none.w, 0);  // the current size of no block: nothing to release
+    EXPECT_EQ(none.w.Data, nullptr);
+
     Value v({1, 2, 3});
     void* block = v.w.Data;
     HugeWordRealloc(v.w, 3);  // the current size: nothing happens
