@@ -151,7 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string text;
             for (size_t i = 0; i < size; ++i) {
                 const uint8_t b = data[i];
-                text += b < 230 ? static_cast<char>('0' + b % 10) : static_cast<char>(b - 200);
+                if (b >= 220 && b < 230) {
+                    // A run of zeros long enough to leave whole parts of a split zero.
+                    if (text.size() < 100000) text.append(static_cast<size_t>(b - 219) * 512, '0');
+                } else {
+                    text += b < 230 ? static_cast<char>('0' + b % 10) : static_cast<char>(b - 200);
+                }
             }
             const size_t repeat = 1 + (mode / 3) % 4 * (mode / 12) * 8;
             std::string longText;
