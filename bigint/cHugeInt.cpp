@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "words and limbs are laid out least significant first");
@@ -76,17 +77,14 @@ void HugeWordInit(HugeWord& A) {
 
 void HugeWordAlloc(HugeWord& A, int32_t Size) {
     HUGE_ASSERT(Size > 0);
-    void* block = std::malloc(static_cast<size_t>(ByteCount(Size)));
-    if (block == nullptr) rtl::RaiseOutOfMemory();
-    A.Data = block;
+    A.Data = rtl::GetMem(static_cast<size_t>(ByteCount(Size)));
     A.Alloc = Size;
 }
 
 void HugeWordAllocZero(HugeWord& A, int32_t Size) {
     HUGE_ASSERT(Size > 0);
     const int32_t bytes = ByteCount(Size);
-    void* block = std::malloc(static_cast<size_t>(bytes));
-    if (block == nullptr) rtl::RaiseOutOfMemory();
+    void* block = rtl::GetMem(static_cast<size_t>(bytes));
     std::memset(block, 0, static_cast<size_t>(bytes));
     A.Data = block;
     A.Alloc = Size;
@@ -95,7 +93,7 @@ void HugeWordAllocZero(HugeWord& A, int32_t Size) {
 void HugeWordFree(HugeWord& A) {
     HUGE_ASSERT(A.Alloc > 0);
     HUGE_ASSERT(A.Data != nullptr);
-    std::free(A.Data);
+    rtl::FreeMem(A.Data);
     A.Alloc = 0;
     A.Data = nullptr;
 }
@@ -113,9 +111,7 @@ void HugeWordRealloc(HugeWord& A, int32_t Size) {
         return;
     }
     // On failure the old block stays valid and A keeps its fields.
-    void* block = std::realloc(A.Data, static_cast<size_t>(ByteCount(Size)));
-    if (block == nullptr) rtl::RaiseOutOfMemory();
-    A.Data = block;
+    A.Data = rtl::ReallocMem(A.Data, static_cast<size_t>(ByteCount(Size)));
     A.Alloc = Size;
 }
 
@@ -510,16 +506,15 @@ class LimbBuffer {
 public:
     LimbBuffer() = default;
     explicit LimbBuffer(size_t limbs) { Allocate(limbs); }
-    ~LimbBuffer() { std::free(p_); }
+    ~LimbBuffer() { rtl::FreeMem(p_); }
     LimbBuffer(const LimbBuffer&) = delete;
     LimbBuffer& operator=(const LimbBuffer&) = delete;
 
     void Allocate(size_t limbs) {
-        std::free(p_);
+        rtl::FreeMem(p_);
         p_ = nullptr;
         if (limbs > SIZE_MAX / sizeof(Limb)) rtl::RaiseOutOfMemory();
-        p_ = static_cast<Limb*>(std::malloc(std::max<size_t>(limbs, 1) * sizeof(Limb)));
-        if (p_ == nullptr) rtl::RaiseOutOfMemory();
+        p_ = static_cast<Limb*>(rtl::GetMem(std::max<size_t>(limbs, 1) * sizeof(Limb)));
     }
     Limb* Get() const noexcept { return p_; }
 

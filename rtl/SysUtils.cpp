@@ -10,6 +10,9 @@ __attribute__((noinline)) Exception::Exception(UnicodeString message, std::share
     : message_(std::move(message)), utf8_(ToUtf8(message_)), inner_(std::move(inner)),
       address_(__builtin_return_address(0)) {}
 
+__attribute__((noinline)) Exception::Exception(const UnicodeString& message, const char* utf8) noexcept
+    : message_(message), fixedUtf8_(utf8), address_(__builtin_return_address(0)) {}
+
 Exception::~Exception() = default;
 
 const Exception& Exception::BaseException() const noexcept {
@@ -17,6 +20,17 @@ const Exception& Exception::BaseException() const noexcept {
     while (e->inner_) e = e->inner_.get();
     return *e;
 }
+
+const UnicodeString& OutOfMemoryMessage() noexcept {
+    // Never released: it has to outlive every exception that shares it.
+    static const UnicodeString* const message = new UnicodeString(u"Out of memory");
+    return *message;
+}
+
+namespace {
+// Made while the program starts, when there is memory for it.
+[[maybe_unused]] const UnicodeString& outOfMemoryMessage = OutOfMemoryMessage();
+}  // namespace
 
 void RaiseOutOfMemory() { throw EOutOfMemory(); }
 

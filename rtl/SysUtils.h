@@ -24,11 +24,17 @@ public:
     // Code address where the exception object was made: the raise point.
     void* RaiseAddress() const noexcept { return address_; }
 
-    const char* what() const noexcept override { return utf8_.c_str(); }
+    const char* what() const noexcept override { return fixedUtf8_ ? fixedUtf8_ : utf8_.c_str(); }
+
+protected:
+    // Takes a message made in advance and its UTF-8 form, a literal: asks for
+    // no memory, so that it can report that there is none.
+    Exception(const UnicodeString& message, const char* utf8) noexcept;
 
 private:
     UnicodeString message_;
     std::string utf8_;
+    const char* fixedUtf8_ = nullptr;
     std::shared_ptr<const Exception> inner_;
     void* address_;
 };
@@ -48,11 +54,29 @@ RTL_EXCEPTION_CLASS(ERangeError, EIntError, u"Range check error")
 RTL_EXCEPTION_CLASS(EIntOverflow, EIntError, u"Integer overflow")
 RTL_EXCEPTION_CLASS(EConvertError, Exception, u"Convert error")
 RTL_EXCEPTION_CLASS(EAssertionFailed, Exception, u"Assertion failed")
-RTL_EXCEPTION_CLASS(EHeapException, Exception, u"Heap error")
-RTL_EXCEPTION_CLASS(EOutOfMemory, EHeapException, u"Out of memory")
+class EHeapException : public Exception {
+public:
+    EHeapException() : Exception(UnicodeString(u"Heap error")) {}
+    explicit EHeapException(UnicodeString message) : Exception(std::move(message)) {}
+    const char* ClassName() const noexcept override { return "EHeapException"; }
+
+protected:
+    EHeapException(const UnicodeString& message, const char* utf8) noexcept : Exception(message, utf8) {}
+};
 RTL_EXCEPTION_CLASS(EInvalidPointer, EHeapException, u"Invalid pointer operation")
 
 #undef RTL_EXCEPTION_CLASS
+
+// "Out of memory", made before any memory can run out.
+const UnicodeString& OutOfMemoryMessage() noexcept;
+
+// Made and raised without asking for memory.
+class EOutOfMemory : public EHeapException {
+public:
+    EOutOfMemory() noexcept : EHeapException(OutOfMemoryMessage(), "Out of memory") {}
+    explicit EOutOfMemory(UnicodeString message) : EHeapException(std::move(message)) {}
+    const char* ClassName() const noexcept override { return "EOutOfMemory"; }
+};
 
 [[noreturn]] void RaiseOutOfMemory();
 

@@ -5,15 +5,14 @@
 #include <limits>
 #include <new>
 
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace rtl {
 
 UnicodeString::Rec* UnicodeString::Allocate(int capacity) {
     const size_t bytes = offsetof(Rec, chars) + (static_cast<size_t>(capacity) + 1) * sizeof(char16_t);
-    void* block = std::malloc(bytes);
-    if (!block) RaiseOutOfMemory();
-    Rec* rec = new (block) Rec;
+    Rec* rec = new (GetMem(bytes)) Rec;
     rec->refs.store(1, std::memory_order_relaxed);
     rec->length = 0;
     rec->capacity = capacity;
@@ -24,7 +23,7 @@ UnicodeString::Rec* UnicodeString::Allocate(int capacity) {
 void UnicodeString::Release() noexcept {
     if (rec_ && rec_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         rec_->~Rec();
-        std::free(rec_);
+        FreeMem(rec_);
     }
     rec_ = nullptr;
 }

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "FailingMemory.h"
 #include "Support.h"
 
 using namespace cHugeInt;
@@ -111,27 +110,38 @@ TEST(HugeWordDivide, ResultsReuseTheirBlocks) {
 // Out of memory while the working copies are made leaves Q and R untouched; any
 // later failure still leaves them valid to finalise, and nothing leaks.
 TEST(HugeWordDivide, OutOfMemoryLeavesValuesThatCanBeFinalised) {
+    const long live = TestHeap::LiveBlocks();
     for (int n = 1; n <= 2; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n));
-        Value a({1, 2, 3, 4}), b({5, 6}), q({4}), r({6, 7});
-        FailAllocation(n);
-        ExpectRaises([&] { HugeWordDivide(a.w, b.w, q.w, r.w); }, "EOutOfMemory", u"Out of memory");
-        FailAllocation(0);
-        EXPECT_EQ(WordsOf(q.w), (Words{4}));
-        EXPECT_EQ(WordsOf(r.w), (Words{6, 7}));
+        SCOPED_TRACE("request " + std::to_string(n));
+        {
+            Value a({1, 2, 3, 4}), b({5, 6}), q({4}), r({6, 7});
+            const long held = TestHeap::LiveBlocks();
+            TestHeap::Fail(n);
+            ExpectRaises([&] { HugeWordDivide(a.w, b.w, q.w, r.w); }, "EOutOfMemory", u"Out of memory");
+            TestHeap::Fail(0);
+            EXPECT_EQ(WordsOf(q.w), (Words{4}));
+            EXPECT_EQ(WordsOf(r.w), (Words{6, 7}));
+            EXPECT_EQ(TestHeap::LiveBlocks(), held) << "a working copy was kept";
+        }
+        EXPECT_EQ(TestHeap::LiveBlocks(), live);
     }
     for (const Words& divisor : {Words{7}, Words{5, 6}}) {
         for (int n = 1;; ++n) {
-            Value a({1, 2, 3, 4, 5, 6}), b(divisor), q, r;
-            FailAllocation(n);
-            try {
-                HugeWordDivide(a.w, b.w, q.w, r.w);
-            } catch (const rtl::EOutOfMemory&) {
+            SCOPED_TRACE("divisor of " + std::to_string(divisor.size()) + " words, request " + std::to_string(n));
+            bool failed;
+            {
+                Value a({1, 2, 3, 4, 5, 6}), b(divisor), q, r;
+                TestHeap::Fail(n);
+                try {
+                    HugeWordDivide(a.w, b.w, q.w, r.w);
+                } catch (const rtl::EOutOfMemory&) {
+                }
+                failed = TestHeap::Failed();
+                TestHeap::Fail(0);
+                EXPECT_LE(q.w.Used, q.w.Alloc);
+                EXPECT_LE(r.w.Used, r.w.Alloc);
             }
-            const bool failed = AllocationFailed();
-            FailAllocation(0);
-            EXPECT_LE(q.w.Used, q.w.Alloc);
-            EXPECT_LE(r.w.Used, r.w.Alloc);
+            EXPECT_EQ(TestHeap::LiveBlocks(), live);
             if (!failed) break;
         }
     }
@@ -303,16 +313,24 @@ TEST(StrToHugeWordA, BadCharacterFarIntoALongTextLeavesTheValueBeforeIt) {
 
 TEST(StrToHugeWordA, OutOfMemoryLeavesAResultThatCanBeFinalised) {
     const std::string text(50000, '3');
+    const long live = TestHeap::LiveBlocks();
     for (int n = 1;; ++n) {
-        Value r({1});
-        FailAllocation(n);
-        try {
-            StrToHugeWordA(text, r.w);
-        } catch (const rtl::EOutOfMemory&) {
+        SCOPED_TRACE("request " + std::to_string(n));
+        bool failed;
+        {
+            Value r({1});
+            TestHeap::Fail(n);
+            try {
+                StrToHugeWordA(text, r.w);
+            } catch (const rtl::EOutOfMemory&) {
+            }
+            failed = TestHeap::Failed();
+            TestHeap::Fail(0);
+            EXPECT_LE(r.w.Used, r.w.Alloc);
+            // The parse's own working blocks are gone; only R's may be left.
+            EXPECT_LE(TestHeap::LiveBlocks(), live + 1);
         }
-        const bool failed = AllocationFailed();
-        FailAllocation(0);
-        EXPECT_LE(r.w.Used, r.w.Alloc);
+        EXPECT_EQ(TestHeap::LiveBlocks(), live);
         if (!failed) break;
     }
 }

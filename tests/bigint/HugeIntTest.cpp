@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "FailingMemory.h"
 #include "Support.h"
 
 using namespace cHugeInt;
@@ -172,16 +171,22 @@ TEST(HugeInt, ModBy31102) {
 }
 
 TEST(HugeInt, ModReleasesItsQuotientWhenMemoryRunsOut) {
-    // A leak of the temporary quotient shows in the sanitizer build.
+    const long live = TestHeap::LiveBlocks();
     for (int n = 1;; ++n) {
-        Signed a(1, {1, 2, 3, 4, 5}), m(31102), r;
-        FailAllocation(n);
-        try {
-            HugeIntMod(a.v, m.v, r.v);
-        } catch (const rtl::EOutOfMemory&) {
+        SCOPED_TRACE("request " + std::to_string(n));
+        bool failed;
+        {
+            Signed a(1, {1, 2, 3, 4, 5}), m(31102), r;
+            TestHeap::Fail(n);
+            try {
+                HugeIntMod(a.v, m.v, r.v);
+            } catch (const rtl::EOutOfMemory&) {
+            }
+            failed = TestHeap::Failed();
+            TestHeap::Fail(0);
         }
-        const bool failed = AllocationFailed();
-        FailAllocation(0);
+        // The quotient's block went with the failure; the others with their values.
+        EXPECT_EQ(TestHeap::LiveBlocks(), live);
         if (!failed) break;
     }
 }

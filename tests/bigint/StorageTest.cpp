@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "FailingMemory.h"
 #include "Support.h"
 
 using namespace cHugeInt;
@@ -222,9 +221,9 @@ TEST(HugeWordStorage, ByteCountOverflowIsRaisedBeforeMemoryIsAsked) {
         SCOPED_TRACE(c.what);
         Value v(c.words);
         const HugeWord before = v.w;
-        FailAllocation(0);
+        TestHeap::Fail(0);
         ExpectRaises([&] { c.call(v.w); }, "EIntOverflow", u"Integer overflow");
-        EXPECT_LT(LargestRequest(), size_t{1} << 16) << "memory was asked for";
+        EXPECT_LT(TestHeap::LargestRequest(), size_t{1} << 16) << "memory was asked for";
         EXPECT_EQ(v.w.Used, before.Used);
         EXPECT_EQ(v.w.Alloc, before.Alloc);
         EXPECT_EQ(v.w.Data, before.Data);
@@ -271,10 +270,12 @@ TEST(HugeWordStorage, OutOfMemoryLeavesTheValueAsItWas) {
         SCOPED_TRACE(c.what);
         Value v(c.words);
         const HugeWord before = v.w;
-        FailAllocation(1);
+        const long live = TestHeap::LiveBlocks();
+        TestHeap::Fail(1);
         ExpectRaises([&] { c.call(v.w); }, "EOutOfMemory", u"Out of memory");
-        EXPECT_TRUE(AllocationFailed());
-        FailAllocation(0);
+        EXPECT_TRUE(TestHeap::Failed());
+        TestHeap::Fail(0);
+        EXPECT_EQ(TestHeap::LiveBlocks(), live);
         EXPECT_EQ(v.w.Used, before.Used);
         EXPECT_EQ(v.w.Alloc, before.Alloc);
         EXPECT_EQ(v.w.Data, before.Data);
@@ -285,9 +286,11 @@ TEST(HugeWordStorage, OutOfMemoryLeavesTheValueAsItWas) {
 TEST(HugeWordStorage, OutOfMemoryInACopyLeavesTheTargetNotSetUp) {
     Value b({1, 2, 3});
     HugeWord a{-5, -6, reinterpret_cast<void*>(uintptr_t{0x10})};
-    FailAllocation(1);
+    const long live = TestHeap::LiveBlocks();
+    TestHeap::Fail(1);
     ExpectRaises([&] { HugeWordInitHugeWord(a, b.w); }, "EOutOfMemory", u"Out of memory");
-    FailAllocation(0);
+    TestHeap::Fail(0);
+    EXPECT_EQ(TestHeap::LiveBlocks(), live);
     EXPECT_EQ(a.Used, -5);
     EXPECT_EQ(a.Alloc, -6);
     EXPECT_EQ(a.Data, reinterpret_cast<void*>(uintptr_t{0x10}));

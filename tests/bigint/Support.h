@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "bigint/cHugeInt.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace bigint_test {
+
+namespace TestHeap = rtl::TestHeap;
 
 using Words = std::vector<uint32_t>;
 

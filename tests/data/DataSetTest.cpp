@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HeapFailure.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -201,7 +201,6 @@ TEST_F(DataSetTest, ReleaseDropsTheTablesReference) {
 // keeps what it held, later entries stay untouched, and the finalisation that
 // follows frees everything filled so far.
 TEST_F(DataSetTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
-    if (!heapfailure::Available()) GTEST_SKIP() << "malloc belongs to the sanitizer in this build";
     struct Case {
         int t, k;
     };
@@ -213,14 +212,15 @@ TEST_F(DataSetTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
         for (int k = 1; k <= c.k; ++k)
             for (int t = 0; t < 3 && !(k == c.k && t > c.t); ++t) n += !Piece(k, t).empty();
 
+        const long live = rtl::TestHeap::LiveBlocks();
         Zz(c.t)[c.k] = rtl::UnicodeString(u"previous");
-        heapfailure::FailAllocation(n);
+        rtl::TestHeap::Fail(n);
         try {
             DataSet::Initialization();
             ADD_FAILURE() << "no exception";
         } catch (const rtl::EOutOfMemory&) {
         }
-        heapfailure::Disarm();
+        rtl::TestHeap::Disarm();
 
         int wrong = 0;
         for (int k = 1; k <= VerseCount; ++k)
@@ -235,6 +235,7 @@ TEST_F(DataSetTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
 
         DataSet::Finalization();
         ASSERT_TRUE(AllEmpty());
+        EXPECT_EQ(rtl::TestHeap::LiveBlocks(), live) << "blocks of the fill were kept";
         // The counter is back at 0: the next start fills again.
         {
             Filled filled;

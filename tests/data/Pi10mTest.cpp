@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "HeapFailure.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -139,13 +139,13 @@ TEST_F(Pi10mTest, ReleaseEmptiesEveryElementAndDropsItsReference) {
 // Running out of memory at element m: the exception leaves the fill, element m
 // keeps what it held, later ones stay empty, and the release frees the rest.
 TEST_F(Pi10mTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
-    if (!heapfailure::Available()) GTEST_SKIP() << "malloc belongs to the sanitizer in this build";
     for (int m : {1, 1961, ElementCount}) {
         SCOPED_TRACE(m);
+        const long live = rtl::TestHeap::LiveBlocks();
         pi10m::pi1[m] = rtl::UnicodeString(u"previous");
-        heapfailure::FailAllocation(m);  // one allocation per element
+        rtl::TestHeap::Fail(m);  // one request per element
         EXPECT_THROW(pi10m::Initialization(), rtl::EOutOfMemory);
-        heapfailure::Disarm();
+        rtl::TestHeap::Disarm();
         for (int k = 1; k <= ElementCount; ++k) {
             const std::u16string_view want =
                 k < m ? Digits(static_cast<size_t>(k - 1) * PiChunkLength + 1, PiChunkLength)
@@ -154,6 +154,7 @@ TEST_F(Pi10mTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
         }
         pi10m::Finalization();
         ASSERT_TRUE(AllEmpty());
+        EXPECT_EQ(rtl::TestHeap::LiveBlocks(), live) << "blocks of the fill were kept";
     }
 }
 
