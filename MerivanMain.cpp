@@ -2,12 +2,14 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <filesystem>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -38,48 +40,113 @@ rtl::UnicodeString Hex16(std::uintptr_t value) {
     return rtl::UnicodeString::FromLatin1(text);
 }
 
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string result = status == 0 && plain ? plain : name;
-    std::free(plain);
-    return result;
-}
-
+// What the reports need of the exception being handled, gathered without
+// asking for memory: the report of a shortage must not need any.
 struct CaughtException {
-    rtl::UnicodeString ClassName;
-    rtl::UnicodeString Message;
-    const void* Address;
+    const char* ClassName = "Exception";
+    rtl::UnicodeString Message;            // shares the exception's own
+    const char* ForeignMessage = nullptr;  // in its place, for exceptions not of ours
+    const void* Address = nullptr;
+    char DemangledName[256] = "";
 };
 
-// Called inside a catch block: what the reports need of the exception.
-CaughtException DescribeCurrentException() {
+// Called inside a catch block.
+void DescribeCurrentException(CaughtException& d) noexcept {
     try {
         throw;
     } catch (const rtl::Exception& e) {
-        return {rtl::UnicodeString::FromLatin1(e.ClassName()), e.Message(), e.RaiseAddress()};
+        d.ClassName = e.ClassName();
+        d.Message = e.Message();
+        d.Address = e.RaiseAddress();
     } catch (const std::exception& e) {
         // Not raised by our run-time library: no raise address is known.
-        return {rtl::UnicodeString::FromUtf8(Demangle(typeid(e).name())), rtl::UnicodeString::FromUtf8(e.what()),
-                nullptr};
+        int status = 0;
+        char* plain = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+        std::snprintf(d.DemangledName, sizeof d.DemangledName, "%s", status == 0 && plain ? plain : typeid(e).name());
+        std::free(plain);
+        d.ClassName = d.DemangledName;
+        if (dynamic_cast<const std::bad_alloc*>(&e))
+            d.Message = rtl::OutOfMemoryMessage();
+        else
+            d.ForeignMessage = e.what();
     } catch (...) {
-        return {u"Exception", {}, nullptr};
     }
 }
 
-rtl::UnicodeString ExecutableName() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? rtl::UnicodeString() : rtl::UnicodeString::FromUtf8(exe.filename().string());
+// The file name, without folder, of the module that holds `address` (the
+// executable when it lies in none), copied into `name`, and the address
+// relative to the module's start. Asks for no memory.
+std::uintptr_t FindModule(const void* address, char (&name)[256]) noexcept {
+    const char* path = nullptr;
+    std::uintptr_t base = 0;
+    Dl_info info{}, self{};
+    if (address && ::dladdr(address, &info) != 0 && info.dli_fbase) {
+        base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+        // The loader names the executable as it was started, if at all.
+        const bool inExecutable = ::dladdr(reinterpret_cast<const void*>(&FindModule), &self) != 0 &&
+                                  self.dli_fbase == info.dli_fbase;
+        if (!inExecutable && info.dli_fname && *info.dli_fname) path = info.dli_fname;
+    }
+    char exe[4096];
+    if (!path) {
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        exe[n > 0 ? n : 0] = 0;
+        path = exe;
+    }
+    const char* slash = std::strrchr(path, '/');
+    std::snprintf(name, sizeof name, "%.255s", slash ? slash + 1 : path);
+    return reinterpret_cast<std::uintptr_t>(address) - base;
 }
 
-// A box that cannot be shown must not change how the program ends.
-void ShowBox(const rtl::UnicodeString& text, const rtl::UnicodeString& caption, ui::TMessageIcon icon,
-             ui::TMessageModality modality) noexcept {
+void WriteError(std::string_view utf8) noexcept { rtl::WriteUtf8(2, utf8); }
+
+// A box that cannot be shown (no window system, or no memory to build it)
+// must not change how the program ends; the caller writes its text to the
+// standard error stream instead.
+template <class MakeText>
+bool TryShowBox(MakeText text, const char16_t* caption, ui::TMessageIcon icon,
+                ui::TMessageModality modality) noexcept {
     try {
-        ui::ShowMessageBox(nullptr, text, caption, icon, ui::TMessageButtons::OK, modality);
+        ui::ShowMessageBox(nullptr, text(), caption, icon, ui::TMessageButtons::OK, modality);
+        return true;
     } catch (...) {
+        return false;
     }
+}
+
+void ReportRuntimeError(const void* address) noexcept {
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    if (TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
+                   ui::TMessageModality::Modal))
+        return;
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error 217 at %016" PRIXPTR "\n", where);
+    WriteError(line);
+}
+
+void ReportApplicationError(const CaughtException& e) noexcept {
+    const auto makeText = [&] {
+        return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
+                                    e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
+    };
+    if (TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
+        return;
+    // The same text, piece by piece.
+    char module[256];
+    const std::uintptr_t offset = FindModule(e.Address, module);
+    char head[640];
+    std::snprintf(head, sizeof head, "Exception %s in module %s at %016" PRIXPTR ".\n", e.ClassName, module, offset);
+    WriteError(head);
+    bool fullStop;
+    if (e.ForeignMessage) {
+        const std::string_view message(e.ForeignMessage);
+        WriteError(message);
+        fullStop = !message.empty() && message.back() != '.';
+    } else {
+        rtl::WriteUtf8(2, e.Message.View());
+        fullStop = !e.Message.IsEmpty() && e.Message.At(e.Message.Length()) != u'.';
+    }
+    WriteError(fullStop ? ".\n" : "\n");
 }
 
 }  // namespace
@@ -105,19 +172,9 @@ void MainBody() {
 rtl::UnicodeString RuntimeErrorText(std::uintptr_t address) { return u"Runtime error 217 at " + Hex16(address); }
 
 CodeLocation LocateAddress(const void* address) {
-    Dl_info info{};
-    if (address && ::dladdr(address, &info) != 0 && info.dli_fbase) {
-        Dl_info self{};
-        const bool inExecutable = ::dladdr(reinterpret_cast<const void*>(&LocateAddress), &self) != 0 &&
-                                  self.dli_fbase == info.dli_fbase;
-        // The loader names the executable as it was started, if at all.
-        rtl::UnicodeString name =
-            inExecutable || !info.dli_fname || !*info.dli_fname
-                ? ExecutableName()
-                : rtl::UnicodeString::FromUtf8(std::filesystem::path(info.dli_fname).filename().string());
-        return {name, reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase)};
-    }
-    return {ExecutableName(), reinterpret_cast<std::uintptr_t>(address)};
+    char name[256];
+    const std::uintptr_t offset = FindModule(address, name);
+    return {rtl::UnicodeString::FromUtf8(name), offset};
 }
 
 rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, const CodeLocation& where,
@@ -131,12 +188,12 @@ rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, con
 
 int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
                const std::function<void()>& exitProcedures) {
+    CaughtException failure;
     try {
         units.InitializeAll();  // finalises what it initialised before it raises
     } catch (...) {
-        const CaughtException e = DescribeCurrentException();
-        ShowBox(RuntimeErrorText(reinterpret_cast<std::uintptr_t>(e.Address)), u"Error", ui::TMessageIcon::None,
-                ui::TMessageModality::Modal);
+        DescribeCurrentException(failure);
+        ReportRuntimeError(failure.Address);
         return RuntimeErrorExitCode;
     }
 
@@ -145,9 +202,8 @@ int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
         body();
     } catch (...) {
         // Shown while every unit is still initialised; the halt follows.
-        const CaughtException e = DescribeCurrentException();
-        ShowBox(ApplicationErrorText(e.ClassName, LocateAddress(e.Address), e.Message), u"Application Error",
-                ui::TMessageIcon::Error, ui::TMessageModality::TaskModal);
+        DescribeCurrentException(failure);
+        ReportApplicationError(failure);
         exitCode = ApplicationErrorExitCode;
     }
     if (exitProcedures) exitProcedures();

@@ -1,5 +1,8 @@
 #include "rtl/UString.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -198,10 +201,12 @@ int Pos(char16_t c, const UnicodeString& s, int offset) {
     return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-std::string ToUtf8(const UnicodeString& s) {
-    std::string out;
-    const std::u16string_view v = s.View();
-    out.reserve(v.size());
+namespace {
+
+// Calls `put(bytes, count)` for each code point of `v` in UTF-8; a lone
+// surrogate becomes U+FFFD.
+template <class Put>
+void EncodeUtf8(std::u16string_view v, Put put) {
     for (size_t i = 0; i < v.size(); ++i) {
         char32_t cp = v[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < v.size() && v[i + 1] >= 0xDC00 && v[i + 1] < 0xE000) {
@@ -210,23 +215,62 @@ std::string ToUtf8(const UnicodeString& s) {
         } else if (cp >= 0xD800 && cp < 0xE000) {
             cp = 0xFFFD;
         }
+        char b[4];
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            b[0] = static_cast<char>(cp);
+            put(b, 1);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            b[0] = static_cast<char>(0xC0 | (cp >> 6));
+            b[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            put(b, 2);
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            b[0] = static_cast<char>(0xE0 | (cp >> 12));
+            b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            b[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            put(b, 3);
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            b[0] = static_cast<char>(0xF0 | (cp >> 18));
+            b[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            b[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            b[3] = static_cast<char>(0x80 | (cp & 0x3F));
+            put(b, 4);
         }
     }
+}
+
+void WriteAll(int fd, const char* bytes, size_t count) noexcept {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to report to
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::string ToUtf8(const UnicodeString& s) {
+    std::string out;
+    out.reserve(static_cast<size_t>(s.Length()));
+    EncodeUtf8(s.View(), [&](const char* b, int n) { out.append(b, static_cast<size_t>(n)); });
     return out;
 }
+
+void WriteUtf8(int fd, std::u16string_view text) noexcept {
+    char buffer[1024];
+    size_t used = 0;
+    EncodeUtf8(text, [&](const char* b, int n) {
+        if (used + static_cast<size_t>(n) > sizeof buffer) {
+            WriteAll(fd, buffer, used);
+            used = 0;
+        }
+        std::memcpy(buffer + used, b, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
+    });
+    WriteAll(fd, buffer, used);
+}
+
+void WriteUtf8(int fd, std::string_view utf8) noexcept { WriteAll(fd, utf8.data(), utf8.size()); }
 
 }  // namespace rtl

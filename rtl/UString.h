@@ -78,5 +78,10 @@ int Pos(const UnicodeString& sub, const UnicodeString& s, int offset = 1);
 int Pos(char16_t c, const UnicodeString& s, int offset = 1);
 
 std::string ToUtf8(const UnicodeString& s);
+// Writes text as UTF-8 to a file descriptor; asks for no memory, so that a
+// report can reach the standard error stream when nothing else can.
+void WriteUtf8(int fd, std::u16string_view text) noexcept;
+// Writes text that is UTF-8 already.
+void WriteUtf8(int fd, std::string_view utf8) noexcept;
 
 }  // namespace rtl

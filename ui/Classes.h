@@ -21,7 +21,8 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-// Raised while a form is built from its definition.
+// Raised by the framework: while a form is built from its definition, and
+// when the window system cannot be reached.
 #define UI_EXCEPTION_CLASS(Name)                                                     \
     class Name : public rtl::Exception {                                             \
     public:                                                                          \
@@ -32,6 +33,7 @@ UI_EXCEPTION_CLASS(EResNotFound)    // no definition compiled in for the form cl
 UI_EXCEPTION_CLASS(EClassNotFound)  // a component class the layer does not know
 UI_EXCEPTION_CLASS(EParserError)    // the definition text is malformed
 UI_EXCEPTION_CLASS(EReadError)      // unknown property, field, method or bad value
+UI_EXCEPTION_CLASS(EWindowSystemError)  // no window system answers
 #undef UI_EXCEPTION_CLASS
 
 // A component owns the components created with it as owner and destroys them,

@@ -206,8 +206,11 @@ void TControl::UserClick() {
     try {
         Click();
     } catch (...) {
-        // The box shows over what the handler left.
-        FlushViews();
+        // The box shows over what the handler left, if there is memory to show it.
+        try {
+            FlushViews();
+        } catch (...) {
+        }
         if (Application) Application->HandleException(this);
     }
     FlushViews();

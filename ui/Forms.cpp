@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 
 #include "ui/Definition.h"
@@ -314,24 +315,39 @@ void TApplication::Run() {
     if (!terminated_) QApplication::exec();
 }
 
-void TApplication::HandleException(TObject*) {
+void TApplication::HandleException(TObject*) noexcept {
     std::exception_ptr current = std::current_exception();
     if (!current) return;
-    rtl::UnicodeString message;
+    rtl::UnicodeString message;      // shares the exception's own
+    const char* foreign = nullptr;   // in its place, for exceptions not of ours
     try {
         std::rethrow_exception(current);
     } catch (const rtl::Exception& e) {
         message = e.BaseException().Message();
         if (message.IsEmpty()) message = e.Message();
     } catch (const std::bad_alloc&) {
-        message = rtl::EOutOfMemory().Message();
+        message = rtl::OutOfMemoryMessage();
     } catch (const std::exception& e) {
-        message = rtl::UnicodeString::FromUtf8(e.what());
+        foreign = e.what();
     } catch (...) {
-        message = u"Unknown exception";
+        foreign = "Unknown exception";
     }
-    if (!message.IsEmpty() && message.At(message.Length()) > u'.') message += u'.';
-    ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK);
+    try {
+        if (foreign) message = rtl::UnicodeString::FromUtf8(foreign);
+        if (!message.IsEmpty() && message.At(message.Length()) > u'.') message += u'.';
+        ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK);
+    } catch (...) {
+        // No memory or no window system for the box: the message goes to the
+        // standard error stream, and the program goes on.
+        if (foreign) {
+            rtl::WriteUtf8(2, std::string_view(foreign));
+        } else {
+            rtl::WriteUtf8(2, message.View());
+        }
+        const bool fullStop = foreign ? *foreign && std::string_view(foreign).back() > '.'
+                                      : !message.IsEmpty() && message.At(message.Length()) > u'.';
+        rtl::WriteUtf8(2, std::string_view(fullStop ? ".\n" : "\n"));
+    }
 }
 
 void TApplication::Terminate() {

@@ -155,8 +155,10 @@ public:
     // Builds the recorded forms, shows the main form and runs the message loop
     // until Terminate. Failures while building or showing raise from here.
     void Run();
-    // Shows the message of the exception being handled in the error box.
-    void HandleException(TObject* sender);
+    // Shows the message of the exception being handled in the error box; when
+    // the box cannot be shown (no memory, no window system) the message goes
+    // to the standard error stream. Never raises.
+    void HandleException(TObject* sender) noexcept;
     // Ends the message loop (closing the main form does this).
     void Terminate();
     bool Terminated() const noexcept { return terminated_; }

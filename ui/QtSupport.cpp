@@ -1,10 +1,18 @@
 #include "ui/QtSupport.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QWidget>
+#include <cstring>
 #include <vector>
 
 #include "ui/Forms.h"
@@ -51,10 +59,60 @@ void ApplyIdentity() {
     if (!id.icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(id.icon)));
 }
 
+bool XServerAnswers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+bool WaylandAnswers() {
+    if (QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+            .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
+            .isEmpty())
+        return false;  // Qt could not use it
+    const QByteArray name = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0")
+                                                                            : qgetenv("WAYLAND_DISPLAY");
+    const QByteArray path = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Qt ends the process when none of its platforms can start, so the servers
+// that its default platforms need are tried first. Other platforms (offscreen,
+// a frame buffer) need no server and are left to Qt.
+void CheckWindowSystem() {
+    QList<QByteArray> platforms;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        platforms = qgetenv("QT_QPA_PLATFORM").split(';');
+    } else {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+            platforms.append("wayland");
+        platforms.append("xcb");
+    }
+    for (const QByteArray& entry : platforms) {
+        const QByteArray name = entry.split(':').first().trimmed();
+        if (name == "xcb" ? XServerAnswers() : name.startsWith("wayland") ? WaylandAnswers() : true) return;
+    }
+    const QByteArray display =
+        qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
+    if (display.isEmpty()) throw EWindowSystemError(u"No window system can be reached: no display is set");
+    throw EWindowSystemError(u"No window system can be reached at display " +
+                             rtl::UnicodeString::FromUtf8(std::string_view(display.constData(), display.size())));
+}
+
 }  // namespace
 
 QApplication* EnsureQtApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    CheckWindowSystem();
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
     static char arg0[] = "application";

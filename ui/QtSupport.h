@@ -12,7 +12,8 @@ namespace ui {
 
 class TControl;
 
-// The one QApplication, made on first use with a fixed command line.
+// The one QApplication, made on first use with a fixed command line. Raises
+// EWindowSystemError when no window system can be reached.
 QApplication* EnsureQtApplication();
 // Destroys it when it exists; the next EnsureQtApplication makes a new one.
 void DestroyQtApplication() noexcept;

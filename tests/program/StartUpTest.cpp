@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,12 +200,23 @@ TEST_F(StartUp, BodyFailureShowsApplicationErrorThenExitsAndFinalises) {
 }
 
 TEST_F(StartUp, BodyFailureOfAForeignExceptionNamesItsClass) {
-    RecordedBoxes boxes;
-    rtl::UnitTable units = JournalUnits();
-    EXPECT_EQ(merivan::RunProgram(units, [] { throw std::bad_alloc(); }, ExitProcedures), 1);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(Utf8(boxes.boxes[0].Text),
-              "Exception std::bad_alloc in module " + ExecutableName() + " at 0000000000000000.\nstd::bad_alloc.\n");
+    const struct {
+        std::function<void()> raise;
+        const char* shown;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "std::bad_alloc in module @ at 0000000000000000.\nOut of memory.\n"},
+        {[] { throw std::runtime_error("boom"); }, "std::runtime_error in module @ at 0000000000000000.\nboom.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RecordedBoxes boxes;
+        rtl::UnitTable units = JournalUnits();
+        EXPECT_EQ(merivan::RunProgram(units, c.raise, ExitProcedures), 1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        std::string shown = c.shown;
+        shown.replace(shown.find('@'), 1, ExecutableName());
+        EXPECT_EQ(Utf8(boxes.boxes[0].Text), "Exception " + shown);
+    }
 }
 
 TEST(LocateAddress, NamesTheLibraryThatHoldsTheAddress) {
