@@ -1,5 +1,6 @@
 #include "ui/QtSupport.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -108,11 +109,21 @@ void CheckWindowSystem() {
                              rtl::UnicodeString::FromUtf8(std::string_view(display.constData(), display.size())));
 }
 
+// Qt starts helper threads as it connects, and waits forever for one that
+// could not start (its thread stacks no longer fit in the memory left).
+bool ThreadsCanStart() {
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
+    ::pthread_join(thread, nullptr);
+    return true;
+}
+
 }  // namespace
 
 QApplication* EnsureQtApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     CheckWindowSystem();
+    if (!ThreadsCanStart()) rtl::RaiseOutOfMemory();
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
     static char arg0[] = "application";

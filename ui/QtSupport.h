@@ -13,7 +13,8 @@ namespace ui {
 class TControl;
 
 // The one QApplication, made on first use with a fixed command line. Raises
-// EWindowSystemError when no window system can be reached.
+// EWindowSystemError when no window system can be reached, EOutOfMemory when
+// Qt could not start its threads.
 QApplication* EnsureQtApplication();
 // Destroys it when it exists; the next EnsureQtApplication makes a new one.
 void DestroyQtApplication() noexcept;

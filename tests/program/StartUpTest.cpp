@@ -13,15 +13,18 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GuiTest.h"
 #include "MerivanMain.h"
 #include "Talvoren.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
+#include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -318,6 +321,161 @@ TEST_F(WithWindowSystem, RealProgramShowsItsWindowOnFullTablesAndClosesCleanly) 
     EXPECT_TRUE(DataSet::zz1[1].IsEmpty());
     EXPECT_TRUE(DataSet::zz1[31102].IsEmpty());
     EXPECT_TRUE(pi10m::pi1[1].IsEmpty());
+}
+
+// The real program in this process with the memory manager failing from a
+// chosen request on, or at that one request alone: in a table fill, while the
+// window is built, or in a lookup. Each path ends as its failure gives: exit
+// 217, exit 1, or the error box with the window going on; a report whose box
+// cannot be built goes to stderr; and nothing is left held.
+namespace TestHeap = rtl::TestHeap;
+
+long marks[5];  // requests seen at the phase boundaries of a dry run
+template <int I>
+void Mark() {
+    marks[I] = TestHeap::Requests();
+}
+
+enum class Phase { Fill, Window, Lookup };
+
+struct Session {
+    int code = -1;
+    std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
+    std::string stderrText;
+    long lookupRequests = 0;     // of the first lookup
+    std::string secondLookup;    // the verse entry the next lookup showed
+    long heldAfter = 0;          // live blocks after the program, less before
+};
+
+// Starts the program; once its window shows, makes a "Pi Position" lookup of
+// 300 digits with `lookupFailure` armed (k = 0: none), then a verse lookup,
+// then closes the window.
+Session RunRealProgram(rtl::UnitTable& units, long lookupFailure, TestHeap::Mode mode) {
+    Session run;
+    const long before = TestHeap::LiveBlocks();
+    std::optional<RecordedBoxes> boxes(std::in_place);
+    testing::internal::CaptureStderr();
+    run.code = merivan::RunProgram(
+        units,
+        [&] {
+            ui::Application->Initialize();
+            QTimer::singleShot(0, [&] {
+                Mark<4>();
+                TestHeap::Disarm();
+                ASSERT_NE(Form1, nullptr);
+                ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*Form1));
+                guitest::ClickControl(*Form1, *Form1->PiPosition);
+                guitest::ClickControl(*Form1, *Form1->Edit1);
+                guitest::Type(*Form1, "300");
+                TestHeap::Fail(lookupFailure, mode);
+                guitest::ClickControl(*Form1, *Form1->Button1);
+                run.lookupRequests = TestHeap::Requests();
+                TestHeap::Disarm();
+                guitest::ClickControl(*Form1, *Form1->Verse);
+                guitest::ClickControl(*Form1, *Form1->Button1);
+                const ui::TStrings& lines = Form1->Memo1->Lines();
+                if (lines.Count() > 2) run.secondLookup = guitest::Utf8(lines[2]);
+                Form1->Close();
+            });
+            merivan::MainBody();
+        },
+        ui::DoneApplication);
+    TestHeap::Disarm();
+    run.stderrText = testing::internal::GetCapturedStderr();
+    for (const ui::TMessageBoxRequest& box : boxes->boxes) run.boxes.emplace_back(Utf8(box.Caption), Utf8(box.Text));
+    boxes.reset();
+    run.heldAfter = TestHeap::LiveBlocks() - before;
+    return run;
+}
+
+TEST_F(WithWindowSystem, MemoryRunningOutEndsEveryPathAsItsFailureGives) {
+    const std::string verse300 = "Book:Verse referrence is: Gen 12:1";
+    // A dry run with marks between the units finds where each phase's
+    // requests lie; the runs below use the program's own unit table.
+    std::vector<rtl::UnitEntry> marked = merivan::ProgramUnits();
+    marked.insert(marked.begin() + 5, {"mark 2", Mark<2>, nullptr});  // after DataSet
+    marked.insert(marked.begin() + 3, {"mark 1", Mark<1>, nullptr});  // after pi10m
+    marked.insert(marked.begin() + 2, {"mark 0", Mark<0>, nullptr});  // after Forms
+    marked.push_back({"mark 3", Mark<3>, nullptr});                   // all done
+    TestHeap::Fail(0);
+    rtl::UnitTable dry(marked);
+    const Session clean = RunRealProgram(dry, 0, TestHeap::Mode::Once);
+    ASSERT_EQ(clean.code, 0);
+    ASSERT_EQ(clean.secondLookup, verse300);
+    EXPECT_EQ(clean.heldAfter, 0);
+    const long pi = marks[0], dataSet = marks[1], filled = marks[2], windowShown = marks[4];
+    ASSERT_EQ(dataSet - pi, 3922) << "one request per pi1 element";
+    ASSERT_GT(filled - dataSet, 33000) << "one request per non-empty verse piece";
+    ASSERT_GT(windowShown, filled + 2) << "building the window asks for memory";
+    const long lookup = clean.lookupRequests;
+    ASSERT_GT(lookup, 10);
+
+    const struct {
+        Phase phase;
+        long k;
+        TestHeap::Mode mode;
+    } cases[] = {
+        {Phase::Fill, pi + 1, TestHeap::Mode::Once},
+        {Phase::Fill, (pi + dataSet) / 2, TestHeap::Mode::FromThen},
+        {Phase::Fill, dataSet + 1, TestHeap::Mode::FromThen},
+        {Phase::Fill, (dataSet + filled) / 2, TestHeap::Mode::Once},
+        {Phase::Fill, filled, TestHeap::Mode::FromThen},
+        {Phase::Window, filled + 1, TestHeap::Mode::FromThen},
+        {Phase::Window, (filled + windowShown) / 2, TestHeap::Mode::Once},
+        {Phase::Window, (filled + windowShown) / 2, TestHeap::Mode::FromThen},
+        {Phase::Window, windowShown, TestHeap::Mode::Once},
+        {Phase::Lookup, 1, TestHeap::Mode::FromThen},
+        {Phase::Lookup, lookup / 2, TestHeap::Mode::Once},
+        {Phase::Lookup, lookup / 2, TestHeap::Mode::FromThen},
+        {Phase::Lookup, lookup, TestHeap::Mode::Once},
+    };
+    const char* const phaseNames[] = {"fill", "window", "lookup"};
+    for (const auto& c : cases) {
+        const bool once = c.mode == TestHeap::Mode::Once;
+        SCOPED_TRACE(std::string(phaseNames[static_cast<int>(c.phase)]) + ", request " + std::to_string(c.k) +
+                     (once ? " alone" : " and on"));
+        rtl::UnitTable units(merivan::ProgramUnits());
+        if (c.phase != Phase::Lookup) TestHeap::Fail(c.k, c.mode);
+        const Session run = RunRealProgram(units, c.phase == Phase::Lookup ? c.k : 0, c.mode);
+        EXPECT_EQ(run.heldAfter, 0) << "blocks were kept";
+        EXPECT_TRUE(DataSet::zz1[1].IsEmpty() && pi10m::pi1[1].IsEmpty());
+        EXPECT_EQ(Form1, nullptr);
+        // A report that had no memory for its box is on stderr.
+        const size_t boxes = once ? 1 : 0;
+        switch (c.phase) {
+            case Phase::Fill:
+                EXPECT_EQ(run.code, 217);
+                ASSERT_EQ(run.boxes.size(), boxes);
+                if (once) {
+                    EXPECT_EQ(run.boxes[0].first, "Error");
+                    EXPECT_TRUE(run.boxes[0].second.starts_with("Runtime error 217 at ")) << run.boxes[0].second;
+                } else {
+                    EXPECT_NE(run.stderrText.find("Runtime error 217 at "), std::string::npos) << run.stderrText;
+                }
+                break;
+            case Phase::Window: {
+                EXPECT_EQ(run.code, 1);
+                ASSERT_EQ(run.boxes.size(), boxes);
+                const std::string text = once ? run.boxes[0].second : run.stderrText;
+                EXPECT_NE(text.find("Exception EOutOfMemory in module " + ExecutableName() + " at "),
+                          std::string::npos) << text;
+                EXPECT_NE(text.find(".\nOut of memory.\n"), std::string::npos) << text;
+                break;
+            }
+            case Phase::Lookup:
+                EXPECT_EQ(run.code, 0);
+                ASSERT_EQ(run.boxes.size(), boxes);
+                if (once) {
+                    EXPECT_EQ(run.boxes[0].first, "Error");
+                    EXPECT_EQ(run.boxes[0].second, "Out of memory.");
+                } else {
+                    EXPECT_NE(run.stderrText.find("Out of memory.\n"), std::string::npos) << run.stderrText;
+                }
+                // The window went on: the next lookup shows its verse.
+                EXPECT_EQ(run.secondLookup, verse300);
+                break;
+        }
+    }
 }
 
 }  // namespace

@@ -66,3 +66,46 @@ box=$(wait_window '^Error$')
 xwindow close "$box"
 expect_exit 217
 ok "a StartUp entry that cannot be copied gives runtime error 217 and no window"
+
+# run_headless NAME COMMAND...: runs to its end; exit code in $code, its
+# standard error in $work/NAME.err.
+run_headless() {
+    local name=$1; shift
+    code=0
+    timeout 60 "$@" >"$work/$name.out" 2>"$work/$name.err" || code=$?
+}
+hex16='[0-9A-F]{16}'
+
+# No window system: the reports that cannot be shown go to stderr, and the
+# program ends with its path's exit code, never an abort.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM)
+run_headless nodisplay "${nodisplay[@]}" XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+[[ $code -eq 1 ]] || fail "exit code $code without a display, expected 1: $(cat "$work/nodisplay.err")"
+grep -Eqx "Exception EWindowSystemError in module Merivan at $hex16\." "$work/nodisplay.err" ||
+    fail "no Application Error text on stderr: $(cat "$work/nodisplay.err")"
+grep -Fqx "No window system can be reached: no display is set." "$work/nodisplay.err" ||
+    fail "stderr does not say why: $(cat "$work/nodisplay.err")"
+run_headless gone env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=:4711 XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+[[ $code -eq 1 ]] || fail "exit code $code with an unreachable display, expected 1"
+grep -Fqx "No window system can be reached at display :4711." "$work/gone.err" ||
+    fail "stderr does not name the display: $(cat "$work/gone.err")"
+ok "without a window system the Application Error text goes to stderr, exit code 1"
+
+run_headless broken "${nodisplay[@]}" XDG_DATA_HOME="$work/broken-data" "$broken/Merivan"
+[[ $code -eq 217 ]] || fail "exit code $code for a failing start-up without a display, expected 217"
+grep -Eqx "Runtime error 217 at $hex16" "$work/broken.err" || fail "no runtime error line: $(cat "$work/broken.err")"
+ok "a failing start-up without a window system reports runtime error 217 on stderr"
+
+# Memory running out in the table fills: the units filled so far are
+# released, then runtime error 217. The sanitizer's own mappings do not fit
+# under such a limit.
+if [[ -z ${MERIVAN_SANITIZED:-} ]]; then
+    run_headless oom bash -c 'ulimit -d 14000 && exec "$@"' - "${nodisplay[@]}" XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+    [[ $code -eq 217 ]] || fail "exit code $code when memory runs out, expected 217: $(cat "$work/oom.err")"
+    grep -Eqx "Runtime error 217 at $hex16" "$work/oom.err" || fail "no runtime error line: $(cat "$work/oom.err")"
+    # With a window system too: no thread of Qt's fits either, so no box.
+    run_headless oomx bash -c 'ulimit -d 14000 && exec "$@"' - env XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+    [[ $code -eq 217 ]] || fail "exit code $code when memory runs out with a display, expected 217: $(cat "$work/oomx.err")"
+    grep -Eqx "Runtime error 217 at $hex16" "$work/oomx.err" || fail "no runtime error line: $(cat "$work/oomx.err")"
+    ok "memory running out at start-up gives runtime error 217 on stderr"
+fi

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "GuiTest.h"
+#include "rtl/Memory.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -125,6 +126,49 @@ TEST_F(ErrorBox, TheProgramGoesOnAfterTheBox) {
     EXPECT_EQ(recorder.boxes.size(), 1u);
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(guitest::Utf8(form->Memo1->ViewText()), "written before the failure");
+}
+
+// A box that cannot be built (no memory, no window system): the message goes
+// to stderr as the box would show it, and the window goes on.
+TEST_F(ErrorBox, ABoxThatCannotBeShownLeavesItsTextOnStderr) {
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        std::function<int(const ui::TMessageBoxRequest&)> box;
+        const char* written;
+    } cases[] = {
+        {"box without memory", [] { throw rtl::EConvertError(u"'x' is not a valid integer value"); },
+         [](const ui::TMessageBoxRequest&) -> int { throw std::bad_alloc(); }, "'x' is not a valid integer value.\n"},
+        {"box without window system", [] { throw std::runtime_error("plain"); },
+         [](const ui::TMessageBoxRequest&) -> int { throw ui::EWindowSystemError(u"none"); }, "plain.\n"},
+        {"no memory for the full stop",
+         [] {
+             rtl::Exception e(u"Gr\u00FC\u00DFe");
+             rtl::TestHeap::Fail(1, rtl::TestHeap::Mode::FromThen);
+             throw e;
+         },
+         [](const ui::TMessageBoxRequest&) -> int {
+             ADD_FAILURE() << "a box was shown";
+             return ui::mrOk;
+         },
+         "Gr\u00FC\u00DFe.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto previous = ui::SetMessageBoxHook(c.box);
+        form->raise = c.raise;
+        testing::internal::CaptureStderr();
+        guitest::ClickControl(*form, *form->Button1);
+        rtl::TestHeap::Disarm();
+        const std::string written = testing::internal::GetCapturedStderr();
+        ui::SetMessageBoxHook(std::move(previous));
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        EXPECT_TRUE(form->Visible());
+        form->raise = nullptr;
+        guitest::BoxRecorder recorder;
+        guitest::ClickControl(*form, *form->Button1);
+        EXPECT_TRUE(recorder.boxes.empty()) << "the next click failed";
+    }
 }
 
 TEST_F(ErrorBox, HandleExceptionOutsideAHandlerShowsNothing) {
