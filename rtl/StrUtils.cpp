@@ -210,7 +210,7 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves the byte unused
 // (never matched: characters below 0x80 are handled first).
-constexpr char16_t kCp1252High[32] = {
+constexpr char16_t Cp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -220,7 +220,7 @@ constexpr char16_t kCp1252High[32] = {
 char ToCp1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c) return static_cast<char>(0x80 + i);
+        if (Cp1252High[i] == c) return static_cast<char>(0x80 + i);
     return '?';
 }
 

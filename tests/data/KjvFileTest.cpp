@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kVerseCount = 31102;
+constexpr int VerseCount = 31102;
 
 struct Record {
     std::string line;
@@ -30,10 +30,8 @@ struct Record {
 // Collects faults over all records, so one run names the first few of them.
 class Faults {
 public:
-    void Add(int k, const std::string& what)
-    {
-        if (++count_ <= 10)
-            shown_ += "record " + std::to_string(k) + ": " + what + "\n";
+    void Add(int k, const std::string& what) {
+        if (++count_ <= 10) shown_ += "record " + std::to_string(k) + ": " + what + "\n";
     }
     int Count() const { return count_; }
     const std::string& Shown() const { return shown_; }
@@ -43,43 +41,35 @@ private:
     std::string shown_;
 };
 
-bool IsDecimal(std::string_view s)
-{
-    return !s.empty() && s.size() <= 5 && s[0] != '0'
-        && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsDecimal(std::string_view s) {
+    return !s.empty() && s.size() <= 5 && s[0] != '0' &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
-bool IsTextChar(char c)
-{
-    return IsLetter(c) || std::string_view(" !(),-.:;?`").find(c) != std::string_view::npos;
-}
+bool IsTextChar(char c) { return IsLetter(c) || std::string_view(" !(),-.:;?`").find(c) != std::string_view::npos; }
 
 // Cuts a line at its first two semicolons, as the lookup form does; returns an
 // empty string when the line is well formed, else what is wrong with it.
-std::string Parse(const std::string& line, Record& r)
-{
+std::string Parse(const std::string& line, Record& r) {
     r.line = line;
     const auto q1 = line.find(';');
     const auto q2 = q1 == std::string::npos ? q1 : line.find(';', q1 + 1);
-    if (q2 == std::string::npos)
-        return "fewer than two semicolons";
-    if (line.size() < q2 + 3 || line.front() != '"' || line.back() != '"' || q1 < 2
-        || line[q1 - 1] != '"' || line[q1 + 1] != '"' || line[q2 - 1] != '"' || line[q2 + 1] != '"')
+    if (q2 == std::string::npos) return "fewer than two semicolons";
+    if (line.size() < q2 + 3 || line.front() != '"' || line.back() != '"' || q1 < 2 || line[q1 - 1] != '"' ||
+        line[q1 + 1] != '"' || line[q2 - 1] != '"' || line[q2 + 1] != '"')
         return "quotes around the fields out of place";
     r.number = line.substr(1, q1 - 2);
     r.reference = line.substr(q1 + 2, q2 - q1 - 3);
     r.text = line.substr(q2 + 2, line.size() - q2 - 3);
-    if (!IsDecimal(r.number))
-        return "running number \"" + r.number + "\"";
+    if (!IsDecimal(r.number)) return "running number \"" + r.number + "\"";
 
     const std::string& ref = r.reference;
     const auto colon = ref.find(':');
-    if (ref.size() < 7 || ref.size() > 11 || ref[3] != ' ' || colon == std::string::npos
-        || !IsDecimal(std::string_view(ref).substr(4, colon - 4))
-        || !IsDecimal(std::string_view(ref).substr(colon + 1)))
+    if (ref.size() < 7 || ref.size() > 11 || ref[3] != ' ' || colon == std::string::npos ||
+        !IsDecimal(std::string_view(ref).substr(4, colon - 4)) || !IsDecimal(std::string_view(ref).substr(colon + 1)))
         return "reference \"" + ref + "\"";
     r.book = ref.substr(0, 3);
     r.chapter = std::stoi(ref.substr(4, colon - 4));
@@ -89,8 +79,7 @@ std::string Parse(const std::string& line, Record& r)
 
 class KjvFile : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         std::ifstream in(MERIVAN_SOURCE_DIR "/data/kjv.txt", std::ios::binary);
         ASSERT_TRUE(in) << "cannot open data/kjv.txt";
         std::ostringstream all;
@@ -101,18 +90,15 @@ protected:
         std::size_t start = 0;
         while (start < content_->size()) {
             auto end = content_->find('\n', start);
-            if (end == std::string::npos)
-                end = content_->size();
+            if (end == std::string::npos) end = content_->size();
             Record r;
             const std::string fault = Parse(content_->substr(start, end - start), r);
-            if (!fault.empty())
-                parseFaults_->Add(static_cast<int>(records_->size()) + 1, fault);
+            if (!fault.empty()) parseFaults_->Add(static_cast<int>(records_->size()) + 1, fault);
             records_->push_back(std::move(r));
             start = end + 1;
         }
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete content_;
         delete records_;
         delete parseFaults_;
@@ -138,58 +124,47 @@ struct Book {
     int first;
 };
 
-constexpr std::array<Book, 66> kBooks = {{
-    {"Gen", 50, 1533, 1},     {"Exo", 40, 1213, 1534},  {"Lev", 27, 859, 2747},
-    {"Num", 36, 1288, 3606},  {"Deu", 34, 959, 4894},   {"Jos", 24, 658, 5853},
-    {"Jdg", 21, 618, 6511},   {"Rut", 4, 85, 7129},     {"1Sa", 31, 810, 7214},
-    {"2Sa", 24, 695, 8024},   {"1Ki", 22, 816, 8719},   {"2Ki", 25, 719, 9535},
-    {"1Ch", 29, 942, 10254},  {"2Ch", 36, 822, 11196},  {"Ezr", 10, 280, 12018},
-    {"Neh", 13, 406, 12298},  {"Est", 10, 167, 12704},  {"Job", 42, 1070, 12871},
-    {"Psa", 150, 2461, 13941}, {"Pro", 31, 915, 16402}, {"Ecc", 12, 222, 17317},
-    {"Sol", 8, 117, 17539},   {"Isa", 66, 1292, 17656}, {"Jer", 52, 1364, 18948},
-    {"Lam", 5, 154, 20312},   {"Eze", 48, 1273, 20466}, {"Dan", 12, 357, 21739},
-    {"Hos", 14, 197, 22096},  {"Joe", 3, 73, 22293},    {"Amo", 9, 146, 22366},
-    {"Oba", 1, 21, 22512},    {"Jon", 4, 48, 22533},    {"Mic", 7, 105, 22581},
-    {"Nah", 3, 47, 22686},    {"Hab", 3, 56, 22733},    {"Zep", 3, 53, 22789},
-    {"Hag", 2, 38, 22842},    {"Zec", 14, 211, 22880},  {"Mal", 4, 55, 23091},
-    {"Mat", 28, 1071, 23146}, {"Mar", 16, 678, 24217},  {"Luk", 24, 1151, 24895},
-    {"Joh", 21, 879, 26046},  {"Act", 28, 1007, 26925}, {"Rom", 16, 433, 27932},
-    {"1Co", 16, 437, 28365},  {"2Co", 13, 257, 28802},  {"Gal", 6, 149, 29059},
-    {"Eph", 6, 155, 29208},   {"Phi", 4, 104, 29363},   {"Col", 4, 95, 29467},
-    {"1Th", 5, 89, 29562},    {"2Th", 3, 47, 29651},    {"1Ti", 6, 113, 29698},
-    {"2Ti", 4, 83, 29811},    {"Tit", 3, 46, 29894},    {"Phm", 1, 25, 29940},
-    {"Heb", 13, 303, 29965},  {"Jam", 5, 108, 30268},   {"1Pe", 5, 105, 30376},
-    {"2Pe", 3, 61, 30481},    {"1Jo", 5, 105, 30542},   {"2Jo", 1, 13, 30647},
-    {"3Jo", 1, 14, 30660},    {"Jud", 1, 25, 30674},    {"Rev", 22, 404, 30699},
+constexpr std::array<Book, 66> Books = {{
+    {"Gen", 50, 1533, 1},    {"Exo", 40, 1213, 1534},  {"Lev", 27, 859, 2747},    {"Num", 36, 1288, 3606},
+    {"Deu", 34, 959, 4894},  {"Jos", 24, 658, 5853},   {"Jdg", 21, 618, 6511},    {"Rut", 4, 85, 7129},
+    {"1Sa", 31, 810, 7214},  {"2Sa", 24, 695, 8024},   {"1Ki", 22, 816, 8719},    {"2Ki", 25, 719, 9535},
+    {"1Ch", 29, 942, 10254}, {"2Ch", 36, 822, 11196},  {"Ezr", 10, 280, 12018},   {"Neh", 13, 406, 12298},
+    {"Est", 10, 167, 12704}, {"Job", 42, 1070, 12871}, {"Psa", 150, 2461, 13941}, {"Pro", 31, 915, 16402},
+    {"Ecc", 12, 222, 17317}, {"Sol", 8, 117, 17539},   {"Isa", 66, 1292, 17656},  {"Jer", 52, 1364, 18948},
+    {"Lam", 5, 154, 20312},  {"Eze", 48, 1273, 20466}, {"Dan", 12, 357, 21739},   {"Hos", 14, 197, 22096},
+    {"Joe", 3, 73, 22293},   {"Amo", 9, 146, 22366},   {"Oba", 1, 21, 22512},     {"Jon", 4, 48, 22533},
+    {"Mic", 7, 105, 22581},  {"Nah", 3, 47, 22686},    {"Hab", 3, 56, 22733},     {"Zep", 3, 53, 22789},
+    {"Hag", 2, 38, 22842},   {"Zec", 14, 211, 22880},  {"Mal", 4, 55, 23091},     {"Mat", 28, 1071, 23146},
+    {"Mar", 16, 678, 24217}, {"Luk", 24, 1151, 24895}, {"Joh", 21, 879, 26046},   {"Act", 28, 1007, 26925},
+    {"Rom", 16, 433, 27932}, {"1Co", 16, 437, 28365},  {"2Co", 13, 257, 28802},   {"Gal", 6, 149, 29059},
+    {"Eph", 6, 155, 29208},  {"Phi", 4, 104, 29363},   {"Col", 4, 95, 29467},     {"1Th", 5, 89, 29562},
+    {"2Th", 3, 47, 29651},   {"1Ti", 6, 113, 29698},   {"2Ti", 4, 83, 29811},     {"Tit", 3, 46, 29894},
+    {"Phm", 1, 25, 29940},   {"Heb", 13, 303, 29965},  {"Jam", 5, 108, 30268},    {"1Pe", 5, 105, 30376},
+    {"2Pe", 3, 61, 30481},   {"1Jo", 5, 105, 30542},   {"2Jo", 1, 13, 30647},     {"3Jo", 1, 14, 30660},
+    {"Jud", 1, 25, 30674},   {"Rev", 22, 404, 30699},
 }};
 
-int BookIndex(const std::string& abbreviation)
-{
-    for (std::size_t i = 0; i < kBooks.size(); ++i)
-        if (abbreviation == kBooks[i].abbreviation)
-            return static_cast<int>(i);
+int BookIndex(const std::string& abbreviation) {
+    for (std::size_t i = 0; i < Books.size(); ++i)
+        if (abbreviation == Books[i].abbreviation) return static_cast<int>(i);
     return -1;
 }
 
-TEST_F(KjvFile, HoldsOneRecordPerLfLine)
-{
+TEST_F(KjvFile, HoldsOneRecordPerLfLine) {
     ASSERT_FALSE(content_->empty());
     EXPECT_EQ(content_->back(), '\n') << "the last record has no line end";
     EXPECT_EQ(content_->find('\r'), std::string::npos) << "CR in the file";
-    EXPECT_EQ(static_cast<int>(All().size()), kVerseCount);
+    EXPECT_EQ(static_cast<int>(All().size()), VerseCount);
 }
 
-TEST_F(KjvFile, EveryRecordHasTheSevenFields)
-{
+TEST_F(KjvFile, EveryRecordHasTheSevenFields) {
     EXPECT_EQ(parseFaults_->Count(), 0) << parseFaults_->Shown();
 
     Faults faults;
     for (int k = 1; k <= static_cast<int>(All().size()); ++k) {
         const Record& r = At(k);
-        if (r.number != std::to_string(k))
-            faults.Add(k, "running number " + r.number);
-        if (r.text.find('"') != std::string::npos)
-            faults.Add(k, "double quote in the text");
+        if (r.number != std::to_string(k)) faults.Add(k, "running number " + r.number);
+        if (r.text.find('"') != std::string::npos) faults.Add(k, "double quote in the text");
         if (r.line.size() != r.number.size() + r.reference.size() + r.text.size() + 8)
             faults.Add(k, "length is not the sum of its fields");
         // The reader finds the separators at fixed ranges of positions (from 1).
@@ -201,8 +176,7 @@ TEST_F(KjvFile, EveryRecordHasTheSevenFields)
     EXPECT_EQ(faults.Count(), 0) << faults.Shown();
 }
 
-TEST_F(KjvFile, TextsKeepToTheirAlphabetAndShape)
-{
+TEST_F(KjvFile, TextsKeepToTheirAlphabetAndShape) {
     Faults faults;
     for (int k = 1; k <= static_cast<int>(All().size()); ++k) {
         const std::string& t = At(k).text;
@@ -212,25 +186,21 @@ TEST_F(KjvFile, TextsKeepToTheirAlphabetAndShape)
         }
         for (char c : t)
             if (!IsTextChar(c)) {
-                faults.Add(k, std::string("character code ")
-                        + std::to_string(static_cast<unsigned char>(c)));
+                faults.Add(k, std::string("character code ") + std::to_string(static_cast<unsigned char>(c)));
                 break;
             }
-        if (t.front() == ' ' || t.back() == ' ' || t.find("  ") != std::string::npos)
-            faults.Add(k, "stray space");
-        if (!IsUpper(t.front()) && t.front() != '(')
-            faults.Add(k, std::string("text begins with ") + t.front());
+        if (t.front() == ' ' || t.back() == ' ' || t.find("  ") != std::string::npos) faults.Add(k, "stray space");
+        if (!IsUpper(t.front()) && t.front() != '(') faults.Add(k, std::string("text begins with ") + t.front());
         if (!IsLetter(t.back()) && std::string_view(".,;:?!)").find(t.back()) == std::string_view::npos)
             faults.Add(k, std::string("text ends with ") + t.back());
     }
     EXPECT_EQ(faults.Count(), 0) << faults.Shown();
 }
 
-TEST_F(KjvFile, AbbreviationsHaveTheirTwoForms)
-{
+TEST_F(KjvFile, AbbreviationsHaveTheirTwoForms) {
     int plain = 0;
     int numbered = 0;
-    for (const Book& b : kBooks) {
+    for (const Book& b : Books) {
         const std::string a = b.abbreviation;
         if (IsUpper(a[0]) && IsLower(a[1]) && IsLower(a[2]))
             ++plain;
@@ -244,8 +214,7 @@ TEST_F(KjvFile, AbbreviationsHaveTheirTwoForms)
     EXPECT_EQ(numbered, 17);
 }
 
-TEST_F(KjvFile, BooksMatchTheBookTable)
-{
+TEST_F(KjvFile, BooksMatchTheBookTable) {
     struct Seen {
         int chapters = 0;
         int verses = 0;
@@ -255,11 +224,9 @@ TEST_F(KjvFile, BooksMatchTheBookTable)
     Faults faults;
     for (int k = 1; k <= static_cast<int>(All().size()); ++k) {
         const Record& r = At(k);
-        if (BookIndex(r.book) < 0)
-            faults.Add(k, "book " + r.book + " not in the table");
+        if (BookIndex(r.book) < 0) faults.Add(k, "book " + r.book + " not in the table");
         Seen& s = seen[r.book];
-        if (s.first == 0)
-            s.first = k;
+        if (s.first == 0) s.first = k;
         ++s.verses;
         s.chapters = std::max(s.chapters, r.chapter);
     }
@@ -268,7 +235,7 @@ TEST_F(KjvFile, BooksMatchTheBookTable)
     int chapters = 0;
     int verses = 0;
     int expectedFirst = 1;
-    for (const Book& b : kBooks) {
+    for (const Book& b : Books) {
         const Seen& s = seen[b.abbreviation];
         EXPECT_EQ(s.chapters, b.chapters) << b.abbreviation;
         EXPECT_EQ(s.verses, b.verses) << b.abbreviation;
@@ -279,16 +246,15 @@ TEST_F(KjvFile, BooksMatchTheBookTable)
         verses += b.verses;
     }
     EXPECT_EQ(chapters, 1189);
-    EXPECT_EQ(verses, kVerseCount);
+    EXPECT_EQ(verses, VerseCount);
     EXPECT_EQ(seen["Mal"].first + seen["Mal"].verses - 1, 23145) << "end of the Old Testament";
 }
 
-TEST_F(KjvFile, EachReferenceFollowsItsPredecessor)
-{
+TEST_F(KjvFile, EachReferenceFollowsItsPredecessor) {
     ASSERT_EQ(parseFaults_->Count(), 0);
     Faults faults;
     const Record* prev = nullptr;
-    int chapterStart = 1; // running number of verse 1 of the current chapter
+    int chapterStart = 1;  // running number of verse 1 of the current chapter
     int bookStart = 1;
     for (int k = 1; k <= static_cast<int>(All().size()); ++k) {
         const Record& r = At(k);
@@ -301,15 +267,12 @@ TEST_F(KjvFile, EachReferenceFollowsItsPredecessor)
             ok = r.chapter == prev->chapter + 1 && r.verse == 1;
         else
             ok = BookIndex(r.book) == BookIndex(prev->book) + 1 && r.chapter == 1 && r.verse == 1;
-        if (!ok)
-            faults.Add(k, r.reference + " after " + (prev ? prev->reference : "nothing"));
-        if (r.verse == 1)
-            chapterStart = k;
-        if (r.chapter == 1 && r.verse == 1)
-            bookStart = k;
+        if (!ok) faults.Add(k, r.reference + " after " + (prev ? prev->reference : "nothing"));
+        if (r.verse == 1) chapterStart = k;
+        if (r.chapter == 1 && r.verse == 1) bookStart = k;
         // The running number is the book's first plus the verses before it in the book.
         const int b = BookIndex(r.book);
-        if (b >= 0 && bookStart != kBooks[static_cast<std::size_t>(b)].first)
+        if (b >= 0 && bookStart != Books[static_cast<std::size_t>(b)].first)
             faults.Add(k, "book " + r.book + " starts at " + std::to_string(bookStart));
         if (chapterStart + r.verse - 1 != k)
             faults.Add(k, "verse " + std::to_string(r.verse) + " off its chapter's start");
@@ -319,8 +282,7 @@ TEST_F(KjvFile, EachReferenceFollowsItsPredecessor)
     EXPECT_EQ(All().back().reference, "Rev 22:21");
 }
 
-TEST_F(KjvFile, VersificationGivesTheCheckValues)
-{
+TEST_F(KjvFile, VersificationGivesTheCheckValues) {
     std::map<std::pair<std::string, int>, int> versesOf;
     std::map<std::string, int> chaptersOf;
     for (const Record& r : All()) {
@@ -333,34 +295,30 @@ TEST_F(KjvFile, VersificationGivesTheCheckValues)
         int verses;
     };
     const Check checks[] = {
-        {"Psa", 119, 176}, {"Psa", 117, 2}, {"Psa", 3, 8},   {"Psa", 51, 19},
-        {"Joe", 2, 32},    {"Mal", 4, 6},   {"Gen", 31, 55}, {"Num", 16, 50},
-        {"Act", 19, 41},   {"Rom", 16, 27}, {"2Co", 13, 14}, {"Rev", 12, 17},
-        {"3Jo", 1, 14},
+        {"Psa", 119, 176}, {"Psa", 117, 2}, {"Psa", 3, 8},   {"Psa", 51, 19}, {"Joe", 2, 32},
+        {"Mal", 4, 6},     {"Gen", 31, 55}, {"Num", 16, 50}, {"Act", 19, 41}, {"Rom", 16, 27},
+        {"2Co", 13, 14},   {"Rev", 12, 17}, {"3Jo", 1, 14},
     };
-    for (const Check& c : checks)
-        EXPECT_EQ((versesOf[{c.book, c.chapter}]), c.verses) << c.book << ' ' << c.chapter;
+    for (const Check& c : checks) EXPECT_EQ((versesOf[{c.book, c.chapter}]), c.verses) << c.book << ' ' << c.chapter;
     EXPECT_EQ(chaptersOf["Joe"], 3);
     EXPECT_EQ(chaptersOf["Mal"], 4);
 
     const auto [fewest, most] = std::minmax_element(versesOf.begin(), versesOf.end(),
-        [](const auto& a, const auto& b) { return a.second < b.second; });
+                                                    [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_EQ(most->first, (std::pair<std::string, int>{"Psa", 119}));
     EXPECT_EQ(most->second, 176);
     EXPECT_EQ(fewest->second, 2);
-    EXPECT_EQ(std::count_if(versesOf.begin(), versesOf.end(),
-                  [](const auto& e) { return e.second == 2; }), 1)
+    EXPECT_EQ(std::count_if(versesOf.begin(), versesOf.end(), [](const auto& e) { return e.second == 2; }), 1)
         << "only Psalm 117 has two verses";
     EXPECT_EQ(versesOf.size(), 1189u);
 }
 
-TEST_F(KjvFile, Psalm119SectionsOpenWithTheirHeadings)
-{
+TEST_F(KjvFile, Psalm119SectionsOpenWithTheirHeadings) {
     const char* const headings[] = {
-        "ALEPH", "BETH", "GIMEL", "DALETH", "HE", "VAU", "ZAIN", "CHETH", "TETH", "JOD", "CAPH",
-        "LAMED", "MEM", "NUN", "SAMECH", "AIN", "PE", "TZADDI", "KOPH", "RESH", "SCHIN", "TAU",
+        "ALEPH", "BETH", "GIMEL", "DALETH", "HE",  "VAU", "ZAIN",   "CHETH", "TETH", "JOD",   "CAPH",
+        "LAMED", "MEM",  "NUN",   "SAMECH", "AIN", "PE",  "TZADDI", "KOPH",  "RESH", "SCHIN", "TAU",
     };
-    const int psalm119 = 15900; // running number of Psa 119:1
+    const int psalm119 = 15900;  // running number of Psa 119:1
     ASSERT_EQ(At(psalm119).reference, "Psa 119:1");
     for (int verse = 1; verse <= 176; ++verse) {
         const std::string& text = At(psalm119 + verse - 1).text;
@@ -371,18 +329,16 @@ TEST_F(KjvFile, Psalm119SectionsOpenWithTheirHeadings)
                 << "Psa 119:" << verse << ": " << text.substr(0, 20);
         }
         if (opensSection) {
-            EXPECT_TRUE(IsUpper(text[std::string(headings[verse / 8]).size() + 2]))
-                << "Psa 119:" << verse;
+            EXPECT_TRUE(IsUpper(text[std::string(headings[verse / 8]).size() + 2])) << "Psa 119:" << verse;
         }
     }
 }
 
-TEST_F(KjvFile, EdgeRecordsStandWhereExpected)
-{
+TEST_F(KjvFile, EdgeRecordsStandWhereExpected) {
     struct Edge {
         int k;
         const char* reference;
-        int length; // 0: not fixed
+        int length;  // 0: not fixed
         const char* textStart;
     };
     const Edge edges[] = {
@@ -426,8 +382,7 @@ TEST_F(KjvFile, EdgeRecordsStandWhereExpected)
     EXPECT_EQ(At(10000).number.size(), 5u);
 }
 
-TEST_F(KjvFile, ExtremesBelongToTheirRecords)
-{
+TEST_F(KjvFile, ExtremesBelongToTheirRecords) {
     std::vector<int> over500;
     std::vector<int> longReferences;
     std::size_t shortest = 1000;
@@ -436,10 +391,8 @@ TEST_F(KjvFile, ExtremesBelongToTheirRecords)
     int longestHeadAt = 0;
     for (int k = 1; k <= static_cast<int>(All().size()); ++k) {
         const Record& r = At(k);
-        if (r.line.size() > 500)
-            over500.push_back(k);
-        if (r.reference.size() == 11)
-            longReferences.push_back(k);
+        if (r.line.size() > 500) over500.push_back(k);
+        if (r.reference.size() == 11) longReferences.push_back(k);
         if (r.line.size() < shortest) {
             shortest = r.line.size();
             shortestAt = k;
@@ -459,12 +412,10 @@ TEST_F(KjvFile, ExtremesBelongToTheirRecords)
     ASSERT_EQ(longReferences.size(), 77u);
     EXPECT_EQ(longReferences.front(), 15999);
     EXPECT_EQ(longReferences.back(), 16075);
-    for (int k : longReferences)
-        EXPECT_EQ(At(k).book + " " + std::to_string(At(k).chapter), "Psa 119") << k;
+    for (int k : longReferences) EXPECT_EQ(At(k).book + " " + std::to_string(At(k).chapter), "Psa 119") << k;
 }
 
-TEST_F(KjvFile, CuttingAtTheFirstTwoSemicolonsKeepsTheTextWhole)
-{
+TEST_F(KjvFile, CuttingAtTheFirstTwoSemicolonsKeepsTheTextWhole) {
     struct Cut {
         int k;
         const char* reference;
@@ -484,8 +435,7 @@ TEST_F(KjvFile, CuttingAtTheFirstTwoSemicolonsKeepsTheTextWhole)
     }
 }
 
-TEST_F(KjvFile, TextMarksAppearWhereTheVersionHasThem)
-{
+TEST_F(KjvFile, TextMarksAppearWhereTheVersionHasThem) {
     EXPECT_EQ(At(3279).reference, "Lev 18:27");
     EXPECT_EQ(At(3279).text.front(), '(');
     EXPECT_EQ(At(589).reference, "Gen 23:17");
@@ -515,7 +465,7 @@ TEST_F(KjvFile, TextMarksAppearWhereTheVersionHasThem)
     EXPECT_EQ(std::count(At(4711).text.begin(), At(4711).text.end(), '('), 0);
 
     // Verses 8, 15, 21 and 31 of Psalm 107 share one refrain.
-    const int psalm107 = 15701; // running number of Psa 107:1
+    const int psalm107 = 15701;  // running number of Psa 107:1
     ASSERT_EQ(At(psalm107).reference, "Psa 107:1");
     for (int verse : {15, 21, 31})
         EXPECT_EQ(At(psalm107 + verse - 1).text, At(psalm107 + 7).text) << "Psa 107:" << verse;
@@ -523,8 +473,7 @@ TEST_F(KjvFile, TextMarksAppearWhereTheVersionHasThem)
 
 // Counts of this edition; a different printing of the version differs in a few
 // hyphens and spaces, so these pin the file we ship rather than the version.
-TEST_F(KjvFile, EditionCountsStayAsImported)
-{
+TEST_F(KjvFile, EditionCountsStayAsImported) {
     long long totalChars = 0, textChars = 0;
     int backquotes = 0, backquoteTexts = 0, semicolons = 0, semicolonTexts = 0;
     int colons = 0, colonTexts = 0, hyphens = 0, hyphenTexts = 0, dashes = 0;
@@ -549,10 +498,8 @@ TEST_F(KjvFile, EditionCountsStayAsImported)
         parenStart += t.front() == '(';
         letterEnd += IsLetter(t.back());
         over250 += r.line.size() > 250;
-        if (r.line.size() == 250 && of250++ == 0)
-            first250 = k;
-        if (r.line.size() == 251 && of251++ == 0)
-            first251 = k;
+        if (r.line.size() == 250 && of250++ == 0) first250 = k;
+        if (r.line.size() == 251 && of251++ == 0) first251 = k;
         ++textUses[t];
     }
     int sharedTexts = 0, sharingRecords = 0;
@@ -589,8 +536,7 @@ TEST_F(KjvFile, EditionCountsStayAsImported)
         {"records of exactly 251 characters", 50, of251},
         {"first record of exactly 251 characters", 1302, first251},
     };
-    for (const Count& c : counts)
-        EXPECT_EQ(c.actual, c.expected) << c.what;
+    for (const Count& c : counts) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-} // namespace
+}  // namespace

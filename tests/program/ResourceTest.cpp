@@ -142,7 +142,7 @@ TEST_F(ResourceFile, HoldsOneVersionBlockOneManifestAndOneIcon) {
     for (const Resource& r : resources_) EXPECT_EQ(r.Language, LanguageUsEnglish) << "resource of type " << r.Type.Number;
 }
 
-TEST_F(ResourceFile, VersionBlockFixedPart) {
+TEST_F(ResourceFile, VersionBlockFixedFileInformation) {
     const Resource* r = Find(RtVersion, {1, {}});
     ASSERT_NE(r, nullptr);
     const VersionNode root = ReadVersionNode(r->Data, 0);

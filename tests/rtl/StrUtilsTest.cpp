@@ -16,7 +16,7 @@ struct IntCase {
     std::optional<int> value;  // nullopt: refused
 };
 
-const IntCase kIntCases[] = {
+const IntCase IntCases[] = {
     // How the lookup reads the edit box.
     {u"$1F", 31},
     {u" 7", 7},
@@ -86,7 +86,7 @@ const IntCase kIntCases[] = {
 };
 
 TEST(StrToInt, AcceptsAndRefusesByTheConversionRules) {
-    for (const IntCase& c : kIntCases) {
+    for (const IntCase& c : IntCases) {
         const UnicodeString text(c.text);
         SCOPED_TRACE("text '" + rtl::ToUtf8(text) + "'");
         if (c.value) {

@@ -22,7 +22,7 @@ struct WrapCase {
 // The smiling face U+1F600 as a surrogate pair: two units, one character.
 #define PAIR u"\xD83D\xDE00"
 
-const WrapCase kWrapCases[] = {
+const WrapCase WrapCases[] = {
     {"empty text", u"", 10, u""},
     {"a text that fits is left alone", u"short text", 10, u"short text"},
     {"cut after the last space, which stays at the end of the line", u"aaa bbb ccc ddd", 10,
@@ -72,7 +72,7 @@ const WrapCase kWrapCases[] = {
 #undef PAIR
 
 TEST(WrapText, EachRuleOfTheLineWrapping) {
-    for (const WrapCase& c : kWrapCases) {
+    for (const WrapCase& c : WrapCases) {
         SCOPED_TRACE(c.rule);
         const UnicodeString wrapped = rtl::WrapText(UnicodeString(c.text), c.width);
         EXPECT_EQ(wrapcheck::Describe(wrapped.View()), wrapcheck::Describe(c.wrapped));
