@@ -9,6 +9,6 @@ add_custom_command(
     COMMENT "Compiling in the form definition Talvoren.fmx"
     VERBATIM)
 
-add_library(Talvoren STATIC Talvoren.cpp ${talvoren_inc})
+add_library(Talvoren STATIC Talvoren.cpp TalvorenSteps.h ${talvoren_inc})
 target_include_directories(Talvoren PUBLIC ${PROJECT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(Talvoren PUBLIC ui data bigint rtl)

@@ -1,8 +1,9 @@
 // The "Pi Position" lookup in the real main window, on Qt's offscreen
 // platform: the whole lookup from the click to the painted window, its parts
-// on their own with the routines the handler uses, and the resident memory
-// over ten lookups of all digits. The process exits non-zero when a lookup
-// shows the wrong result or memory grows from the second lookup to the tenth.
+// on their own (the form's step functions of TalvorenSteps.h), and the
+// resident memory over ten lookups of all digits. The process exits non-zero
+// when a lookup shows the wrong result or memory grows from the second lookup
+// to the tenth.
 // Start-up with both tables filled is timed by program_bench (its pi10m_ms
 // and DataSet_ms, each start in a fresh child).
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "Talvoren.h"
+#include "TalvorenSteps.h"
 #include "bigint/cHugeInt.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
@@ -28,8 +30,8 @@
 namespace {
 
 using rtl::UnicodeString;
+using talvoren::WrapWidth;
 
-constexpr int WrapWidth = 42;
 // Resident memory settles over the first lookups as the allocator reuses its
 // freed blocks (about 1.5 MiB here from the second to the third), while what
 // is in use drifts by a few KiB. A leak shows far better in the latter: a
@@ -85,39 +87,6 @@ bool ShowsLookup(int n) {
            view.View().find(verse.View()) != std::u16string_view::npos;
 }
 
-// ---- the handler's steps, with its routines ----
-
-UnicodeString DigitString(int n) {
-    UnicodeString ss;
-    const int j = n / pi10m::PiChunkLength;
-    for (int i = 1; i <= j; ++i) ss += pi10m::pi1[i];
-    ss += rtl::Copy(pi10m::pi1[j + 1], 1, n % pi10m::PiChunkLength);
-    return ss;
-}
-
-void Listing(ui::TStrings& lines, const UnicodeString& ss, int n) {
-    lines.Add(u"Pi value till the requested postion is:");
-    const int j = n / WrapWidth;
-    for (int i = 1; i <= j; ++i) lines.Add(rtl::Copy(ss, (i - 1) * WrapWidth + 1, WrapWidth));
-    const int i = n % WrapWidth;
-    lines.Add(rtl::Copy(ss, n - i + 1, i));
-    lines.Add(u" ");
-}
-
-int Reduction(const UnicodeString& ss) {
-    cHugeInt::HugeInt a{}, b{}, c{};
-    cHugeInt::HugeIntInitZero(a);
-    cHugeInt::HugeIntInitZero(c);
-    cHugeInt::HugeIntInitInt32(b, DataSet::VerseCount);
-    cHugeInt::StrToHugeInt(rtl::ToAnsiString(ss), a);
-    cHugeInt::HugeIntMod(a, b, c);
-    const int r = cHugeInt::HugeIntToInt32(c);
-    cHugeInt::HugeIntFinalise(a);
-    cHugeInt::HugeIntFinalise(b);
-    cHugeInt::HugeIntFinalise(c);
-    return r;
-}
-
 // ---- benchmarks ----
 
 // From the click to the painted window: the handler, the view update and a
@@ -136,7 +105,7 @@ void PiDigitString(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     UnicodeString ss;
     for (auto _ : state) {
-        ss = DigitString(n);
+        talvoren::JoinPiDigits(ss, n);
         benchmark::DoNotOptimize(ss.Data());
     }
     if (ss.Length() != n || rtl::Copy(ss, 1, 6).View() != u"314159") Fail(state, "wrong digit string");
@@ -145,11 +114,12 @@ void PiDigitString(benchmark::State& state) {
 // The previous listing cleared, as the handler does, then the step's entries.
 void PiListing(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const UnicodeString ss = DigitString(n);
+    UnicodeString ss;
+    talvoren::JoinPiDigits(ss, n);
     ui::TStrings& lines = form->Memo1->Lines();
     for (auto _ : state) {
         lines.Clear();
-        Listing(lines, ss, n);
+        talvoren::ListPiDigits(lines, ss, n);
     }
     if (lines.Count() != n / WrapWidth + 3) Fail(state, "wrong number of entries");
     state.counters["entries"] = lines.Count();
@@ -158,9 +128,10 @@ void PiListing(benchmark::State& state) {
 
 void PiReduction(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const UnicodeString ss = DigitString(n);
+    UnicodeString ss;
+    talvoren::JoinPiDigits(ss, n);
     int r = -1;
-    for (auto _ : state) r = Reduction(ss);
+    for (auto _ : state) r = talvoren::PiRemainder(ss);
     if ((r == 0 ? DataSet::VerseCount : r) != ExpectedVerse(n)) Fail(state, "wrong remainder");
 }
 

@@ -79,26 +79,55 @@ UnicodeString UnicodeString::FromLatin1(std::string_view text) {
     return s;
 }
 
+// Only the well-formed sequences of the Unicode standard decode: the range of
+// the second byte depends on the lead, which keeps out overlong forms (C0, C1,
+// E0 80..9F, F0 80..8F), encoded surrogates (ED A0..BF) and values above
+// U+10FFFF (F4 90..BF, F5..FF). Anything else gives one U+FFFD per maximal
+// subpart: a byte that cannot start a sequence is replaced alone; a valid
+// start cut off before its end is replaced as a whole, and decoding resumes at
+// the byte that broke it.
 UnicodeString UnicodeString::FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
-        i += extra + 1;
-        if (cp >= 0x10000) {
+        size_t extra;
+        char32_t cp;
+        unsigned char low = 0x80, high = 0xBF;  // of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= extra && i + k < size; ++k, low = 0x80, high = 0xBF) {
+            const unsigned char t = static_cast<unsigned char>(text[i + k]);
+            if (t < low || t > high) break;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        i += k;
+        if (k <= extra) {
+            out.push_back(0xFFFD);
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));

@@ -22,6 +22,7 @@ public:
 
     // Widens each byte to one UTF-16 unit (ASCII and Latin-1 keep their codes).
     static UnicodeString FromLatin1(std::string_view text);
+    // Each ill-formed sequence gives U+FFFD, one per maximal subpart.
     static UnicodeString FromUtf8(std::string_view text);
 
     int Length() const noexcept { return rec_ ? rec_->length : 0; }

@@ -17,6 +17,22 @@ const std::string& PiDigits() {
     return digits;
 }
 
+// Gives an element of pi1 another text for as long as it lives, so that an
+// assertion that ends a test early leaves the table whole for the next ones.
+class PatchedPiElement {
+public:
+    PatchedPiElement(int index, const rtl::UnicodeString& text) : index_(index), saved_(pi10m::pi1[index]) {
+        pi10m::pi1[index] = text;
+    }
+    ~PatchedPiElement() { pi10m::pi1[index_] = saved_; }
+    PatchedPiElement(const PatchedPiElement&) = delete;
+    PatchedPiElement& operator=(const PatchedPiElement&) = delete;
+
+private:
+    int index_;
+    rtl::UnicodeString saved_;
+};
+
 }  // namespace
 
 class PiLookup : public Lookup {
@@ -94,17 +110,17 @@ TEST_F(PiLookup, AFailingReductionKeepsTheListingAndShowsTheError) {
     // the three big values of the step were released on that path.
     // The lookup runs a few times: a block that only the last one left
     // behind can still be referenced from stale stack memory.
-    const rtl::UnicodeString saved = pi10m::pi1[2];
-    pi10m::pi1[2] = u"x" + rtl::Copy(saved, 2, 254);
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        recorder.boxes.clear();
-        LookUp(round == 2 ? "300" : "1000001");
-        ASSERT_EQ(recorder.boxes.size(), 1u);
-        EXPECT_EQ(Utf8(recorder.boxes[0].Text), "Convert error.");
-        EXPECT_EQ(Utf8(recorder.boxes[0].Caption), "Error");
+    {
+        const PatchedPiElement patch(2, u"x" + rtl::Copy(pi10m::pi1[2], 2, 254));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            recorder.boxes.clear();
+            LookUp(round == 2 ? "300" : "1000001");
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(Utf8(recorder.boxes[0].Text), "Convert error.");
+            EXPECT_EQ(Utf8(recorder.boxes[0].Caption), "Error");
+        }
     }
-    pi10m::pi1[2] = saved;
     const std::vector<std::string> e = Entries();
     ASSERT_EQ(e.size(), 300u / 42 + 3);
     EXPECT_EQ(e[0], "Pi value till the requested postion is:");

@@ -1,7 +1,8 @@
-// Random input for StrToInt (against a reference model) and WrapText (against
-// the properties of tests/rtl/WrapCheck.h). The first byte picks the routine
-// and the width; each further byte picks one character from a small alphabet
-// so that the characters the routines care about turn up often.
+// Random input for StrToInt (against a reference model), WrapText (against
+// the properties of tests/rtl/WrapCheck.h) and the UTF-8 conversions. The
+// first byte picks the routine and the width; for the first two each further
+// byte picks one character from a small alphabet so that the characters the
+// routines care about turn up often.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -87,12 +88,76 @@ void CheckWrapText(const uint8_t* data, size_t size, int width) {
                                    wrapcheck::Describe(wrapped.View()), text);
 }
 
+std::u16string Widened(const uint8_t* data, size_t size) { return std::u16string(data, data + size); }
+
+bool IsWellFormedUtf16(std::u16string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0xDC00 && s[i] < 0xE000) return false;
+        if (s[i] >= 0xD800 && s[i] < 0xDC00 && !(++i < s.size() && s[i] >= 0xDC00 && s[i] < 0xE000)) return false;
+    }
+    return true;
+}
+
+// Arbitrary bytes decode to well-formed UTF-16, which goes through ToUtf8 and
+// back unchanged; a decode that replaced nothing re-encodes to the bytes.
+void CheckUtf8Decode(const uint8_t* data, size_t size) {
+    const std::string bytes(data, data + size);
+    const rtl::UnicodeString s = rtl::UnicodeString::FromUtf8(bytes);
+    if (!IsWellFormedUtf16(s.View())) Fail("decoded to ill-formed UTF-16: " + wrapcheck::Describe(s.View()), Widened(data, size));
+    const std::string again = rtl::ToUtf8(s);
+    if (!(rtl::UnicodeString::FromUtf8(again) == s)) Fail("its UTF-8 decodes to something else", Widened(data, size));
+    if (s.View().find(u'\uFFFD') == std::u16string_view::npos && again != bytes)
+        Fail("decoded without a replacement but re-encodes to other bytes: " + wrapcheck::Describe(s.View()),
+             Widened(data, size));
+}
+
+// Code points from every three bytes, over all of 0 to U+10FFFF but the
+// surrogates, encoded here: the decode gives them back, ToUtf8 the bytes.
+void CheckUtf8RoundTrip(const uint8_t* data, size_t size) {
+    std::string utf8;
+    std::u16string expected;
+    for (size_t i = 0; i + 3 <= size; i += 3) {
+        char32_t cp = (static_cast<char32_t>(data[i]) << 16 | data[i + 1] << 8 | data[i + 2]) % 0x110000;
+        // Short forms more often: the top bits of the first byte shift it down.
+        cp >>= (data[i] >> 6) * 5;
+        if (cp >= 0xD800 && cp < 0xE000) cp -= 0x800;
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | cp >> 6);
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | cp >> 12);
+            utf8 += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | cp >> 18);
+            utf8 += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        if (cp < 0x10000) {
+            expected += static_cast<char16_t>(cp);
+        } else {
+            expected += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            expected += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+    const rtl::UnicodeString s = rtl::UnicodeString::FromUtf8(utf8);
+    if (s.View() != expected) Fail("valid UTF-8 decoded to " + wrapcheck::Describe(s.View()), expected);
+    if (rtl::ToUtf8(s) != utf8) Fail("valid UTF-8 does not come back from ToUtf8", expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t head = data[0];
-    if (head & 1) CheckStrToInt(data + 1, size - 1);
-    else CheckWrapText(data + 1, size - 1, 1 + (head >> 1) % 48);
+    switch (head % 4) {
+    case 0: CheckStrToInt(data + 1, size - 1); break;
+    case 1: CheckWrapText(data + 1, size - 1, 1 + (head >> 2) % 48); break;
+    case 2: CheckUtf8Decode(data + 1, size - 1); break;
+    default: CheckUtf8RoundTrip(data + 1, size - 1); break;
+    }
     return 0;
 }
