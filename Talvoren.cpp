@@ -8,9 +8,11 @@
 #include "rtl/StrUtils.h"
 
 // The window definition, compiled in from Talvoren.fmx.
-static const ui::TFormResource formResource("TForm1",
+static const unsigned char definition[] = {
 #include "Talvoren.fmx.inc"
-);
+};
+static const ui::TFormResource FormResource("TForm1",
+                                            std::string_view(reinterpret_cast<const char*>(definition), sizeof definition));
 
 TForm1* Form1 = nullptr;
 

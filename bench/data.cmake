@@ -1,5 +1,3 @@
 # Start-up fill and shut-down release of the two data units.
-if(TARGET data)
-    add_executable(data_bench ${CMAKE_CURRENT_LIST_DIR}/DataBench.cpp)
-    target_link_libraries(data_bench PRIVATE data benchmark::benchmark_main)
-endif()
+add_executable(data_bench ${CMAKE_CURRENT_LIST_DIR}/DataBench.cpp)
+target_link_libraries(data_bench PRIVATE data benchmark::benchmark_main)

@@ -1,0 +1,14 @@
+// The bytes of Merivan.ico, compiled in.
+#include "MerivanIcon.h"
+
+namespace merivan {
+
+namespace {
+const unsigned char iconFile[] = {
+#include "Merivan.ico.inc"
+};
+}  // namespace
+
+std::span<const unsigned char> MainIconFile() { return iconFile; }
+
+}  // namespace merivan
