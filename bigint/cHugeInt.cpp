@@ -344,6 +344,18 @@ void HugeWordMultiplyWord8(HugeWord& A, uint8_t B) {
 
 namespace {
 
+// Bit indices of the dividend are signed 32-bit: a dividend of more words than
+// this overflows them before the long division starts.
+constexpr int32_t MaxDividendWords = INT32_MAX / HugeWordElementBits;
+
+// A, not yet set up, := a copy of B (not 0) in a block of B.Used + 1 words: the
+// long division widens its dividend by a word, which then needs no second block.
+void InitHugeWordWithSpareWord(HugeWord& A, const HugeWord& B) {
+    HugeWordAlloc(A, B.Used + 1);
+    A.Used = B.Used;
+    std::memcpy(A.Data, B.Data, static_cast<size_t>(B.Used) * HugeWordElementSize);
+}
+
 // D is the routine's own copy of the dividend, which is greater than the divisor
 // (at least 2); Q and R are zero on entry.
 void DivideByWord(const HugeWord& D, uint32_t divisor, HugeWord& Q, HugeWord& R) {
@@ -365,13 +377,13 @@ void DivideByWord(const HugeWord& D, uint32_t divisor, HugeWord& Q, HugeWord& R)
 // 4.3.1, Algorithm D). D is widened by a word and both copies are shifted so that
 // the divisor's top bit is set; this keeps each estimated quotient word at most
 // two too large. D and E are the routine's own copies (dividend > divisor, two
-// words or more); Q and R are zero on entry.
+// words or more), D with a spare word in its block; Q and R are zero on entry.
 void DivideLong(HugeWord& D, HugeWord& E, HugeWord& Q, HugeWord& R) {
     const int32_t n = E.Used;
     const int32_t m = D.Used - n;
     const int shift = std::countl_zero(Words(E)[n - 1]);
 
-    HugeWordSetSize(D, D.Used + 1);
+    HugeWordSetSize(D, D.Used + 1);  // within the block: no memory is asked for
     uint32_t* u = Words(D);
     uint32_t* v = Words(E);
     if (shift > 0) {
@@ -460,9 +472,15 @@ void HugeWordDivide_RR(const HugeWord& A, const HugeWord& B, HugeWord& Q, HugeWo
         return;
     }
 
-    // From here on only the copies are read, so Q and R may be A or B.
+    // From here on only the copies are read, so Q and R may be A or B. The long
+    // division's copy of the dividend has room for its extra word from the start;
+    // a dividend too long for bit indices never gets there and is copied exactly.
     HugeWord D;
-    HugeWordInitHugeWord(D, A);
+    if (B.Used > 1 && A.Used <= MaxDividendWords) {
+        InitHugeWordWithSpareWord(D, A);
+    } else {
+        HugeWordInitHugeWord(D, A);
+    }
     LocalHugeWord releaseD(D);
     HugeWord E;
     HugeWordInitHugeWord(E, B);
