@@ -143,9 +143,9 @@ void Mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena& are
         std::swap(a, b);
         std::swap(an, bn);
     }
-    if (bn < KaratsubaThreshold) {
+    if (bn < arena.tuning.karatsuba) {
         MulBasecase(r, a, an, b, bn);
-    } else if (bn >= NttThreshold && std::bit_width(an + bn) <= NttMaxLog) {
+    } else if (bn >= arena.tuning.ntt && std::bit_width(an + bn) <= NttMaxLog) {
         NttMul(r, a, an, b, bn, arena);
     } else {
         MulSplit(r, a, an, b, bn, arena);

@@ -1,6 +1,10 @@
 // The 64-bit limb engine behind the decimal parser: products of limb arrays
 // and the split conversion of digits, in private buffers. Internal to the unit
 // cHugeInt; outside bigint/ only its product test and the benchmark include it.
+//
+// The sizes at which the engine changes method are chosen by the cases of
+// bench/BigIntBench.cpp named beside them: each times the conversion of the
+// digits of pi with the chosen size and with others (`bigint_bench <case>`).
 #pragma once
 
 #include <algorithm>
@@ -17,13 +21,14 @@ using DoubleLimb = unsigned __int128;
 
 constexpr size_t ChunkDigits = 19;  // 10^19 < 2^64
 constexpr Limb ChunkPower = 10000000000000000000ull;
-// Texts up to this many digits are converted 19 digits per pass, not split.
+// Parts of a text up to this many digits are converted 19 digits per pass, not
+// split (case "leaf-digits").
 constexpr size_t LeafDigits = ChunkDigits * 64;
 // Limbs of the shorter operand from which a product is split by Karatsuba's
-// method rather than done row by row.
+// method rather than done row by row (case "karatsuba-threshold").
 constexpr size_t KaratsubaThreshold = 32;
 // Limbs of the shorter operand from which a product goes through the
-// transforms rather than split.
+// transforms rather than split (case "ntt-threshold").
 constexpr size_t NttThreshold = 800;
 // Transforms of up to 2^NttMaxLog points; a bound of the primes, not a tuning.
 constexpr int NttMaxLog = 40;
@@ -49,14 +54,25 @@ private:
     Limb* p_ = nullptr;
 };
 
+// The sizes at which a conversion changes method; the benchmark tries others.
+// karatsuba must be 2 or more: a split of 1 x 1 limbs would never end.
+struct Tuning {
+    size_t leafDigits = LeafDigits;
+    size_t karatsuba = KaratsubaThreshold;
+    size_t ntt = NttThreshold;
+};
+
 // One block for all the temporaries of a conversion, handed out last in, first
 // out: fresh memory costs a page fault per page, and the many products of one
-// conversion would otherwise pay them again and again.
+// conversion would otherwise pay them again and again. It carries the
+// conversion's tuning to every product.
 class Arena {
 public:
-    explicit Arena(size_t limbs) : block_(limbs), size_(limbs) {}
+    explicit Arena(size_t limbs, const Tuning& tuning = Tuning{}) : tuning(tuning), block_(limbs), size_(limbs) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
+
+    const Tuning tuning;
 
 private:
     friend class Temp;
@@ -106,7 +122,7 @@ Limb SubFrom(Limb* r, size_t n, const Limb* a, size_t m);
 // Products: each sets r[0..an+bn) = a * b, an and bn at least 1, r overlapping
 // neither operand. The operands need not be normalised.
 
-// The one to call: picks one of the three methods below by the thresholds.
+// The one to call: picks one of the three methods below by the arena's tuning.
 void Mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena& arena);
 // Row by row (Limbs.cpp).
 void MulBasecase(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);
@@ -120,8 +136,7 @@ void NttMul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena& 
 // Decimal digits (SplitParse.cpp).
 
 // Value of the n digits at s (n > 0, digits only, no leading zeros) into value,
-// which it allocates; returns its limb count. Texts of more than leafDigits
-// digits are split; the benchmark passes other leaf sizes than LeafDigits.
-size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, size_t leafDigits = LeafDigits);
+// which it allocates; returns its limb count.
+size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, const Tuning& tuning = Tuning{});
 
 }  // namespace cHugeInt::limbs

@@ -50,17 +50,17 @@ size_t SplitLevel(size_t n) {
 
 // Value of the n digits at s into r (LimbsFor(n) limbs); returns its limb count.
 // Inside a text a part may be all zeros, so either half may come back empty.
-size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, size_t leaf, Arena& arena) {
-    if (n <= leaf) return ParseLeaf(s, n, r);
+size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, Arena& arena) {
+    if (n <= arena.tuning.leafDigits) return ParseLeaf(s, n, r);
     const size_t j = SplitLevel(n);
     const size_t lowDigits = ChunkDigits << j;
     const size_t highDigits = n - lowDigits;
 
     Temp high(arena, LimbsFor(highDigits));
-    const size_t hn = ParseDigits(s, highDigits, high.Get(), powers, leaf, arena);
-    if (hn == 0) return ParseDigits(s + highDigits, lowDigits, r, powers, leaf, arena);
+    const size_t hn = ParseDigits(s, highDigits, high.Get(), powers, arena);
+    if (hn == 0) return ParseDigits(s + highDigits, lowDigits, r, powers, arena);
     Temp low(arena, LimbsFor(lowDigits));
-    const size_t ln = ParseDigits(s + highDigits, lowDigits, low.Get(), powers, leaf, arena);
+    const size_t ln = ParseDigits(s + highDigits, lowDigits, low.Get(), powers, arena);
     const PowerOfTen& p = powers[j];
     // 10^lowDigits has at most lowDigits / 19 limbs, so r has room for the product.
     const size_t total = p.zeros + hn + p.length;
@@ -72,9 +72,9 @@ size_t ParseDigits(const char* s, size_t n, Limb* r, const PowerOfTen* powers, s
 
 }  // namespace
 
-size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, size_t leafDigits) {
+size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, const Tuning& tuning) {
     value.Allocate(LimbsFor(n));
-    if (n <= leafDigits) return ParseLeaf(s, n, value.Get());
+    if (n <= tuning.leafDigits) return ParseLeaf(s, n, value.Get());
 
     // The powers 10^(19 * 2^j) for every level, made first so that they outlive
     // the temporaries of the arena above them.
@@ -82,7 +82,7 @@ size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, size_t leafDigit
     size_t powerLimbs = 0;
     for (size_t j = 0; j < levels; ++j) powerLimbs += size_t{2} << j;
     LimbBuffer powerStore(powerLimbs);
-    Arena arena(10 * LimbsFor(n) + 4096);  // the peaks measured stay below 9 times
+    Arena arena(10 * LimbsFor(n) + 4096, tuning);  // the peaks measured stay below 9 times
     PowerOfTen powers[64];
     Limb* next = powerStore.Get();
     next[0] = ChunkPower;
@@ -99,7 +99,7 @@ size_t ParseDecimal(const char* s, size_t n, LimbBuffer& value, size_t leafDigit
         std::memmove(sq, sq + low, (len - low) * sizeof(Limb));
         powers[j] = {sq, len - low, 2 * q.zeros + low};
     }
-    return ParseDigits(s, n, value.Get(), powers, leafDigits, arena);
+    return ParseDigits(s, n, value.Get(), powers, arena);
 }
 
 }  // namespace cHugeInt::limbs

@@ -1,6 +1,7 @@
 // The limb engine's products against GMP's mpn_mul: each method by itself on
 // small and odd shapes, and Mul at sizes around each threshold, for balanced
-// and very unbalanced operands and for squares.
+// and very unbalanced operands and for squares; and the split conversion of
+// digits, with the sizes of the benchmark's tunings, against mpn_set_str.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -59,15 +60,19 @@ using Product = void (*)(Limb* r, const Limb* a, size_t an, const Limb* b, size_
 struct Method {
     const char* name;
     Product product;
+    Tuning tuning;  // the arena's
 };
-const Method MulOnly = {"Mul", Mul};
+const Method MulOnly = {"Mul", Mul, {}};
 const Method Methods[] = {
-    {"MulBasecase", [](Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena&) {
-         MulBasecase(r, a, an, b, bn);
-     }},
-    {"MulSplit", MulSplit},
-    {"NttMul", NttMul},
+    {"MulBasecase", [](Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn,
+                       Arena&) { MulBasecase(r, a, an, b, bn); },
+     {}},
+    {"MulSplit", MulSplit, {}},
+    {"NttMul", NttMul, {}},
     MulOnly,
+    // Karatsuba down to 2 x 2 limbs and transforms from 24: every path of the
+    // split at sizes the chosen thresholds keep from it.
+    {"Mul splitting from 2 limbs", Mul, {LeafDigits, 2, 24}},
 };
 
 // Names the first limb that differs rather than print every limb.
@@ -96,7 +101,7 @@ Limbs Multiply(const Method& method, const Limbs& a, const Limbs& b, bool square
 }
 
 void ExpectProduct(const Method& method, const Limbs& a, const Limbs& b, bool square, const std::string& what) {
-    Arena arena(16 * (a.size() + b.size()) + 4096);
+    Arena arena(16 * (a.size() + b.size()) + 4096, method.tuning);
     EXPECT_TRUE(SameLimbs(Multiply(method, a, b, square, arena), Expected(a, square ? a : b))) << method.name << ", " << what;
 }
 
@@ -186,6 +191,33 @@ TEST(LimbProduct, TemporariesOutsideTheArena) {
             EXPECT_TRUE(SameLimbs(Multiply(MulOnly, a, b, false, arena), Expected(a, b))) << n << " limbs";
         }
         EXPECT_EQ(rtl::TestHeap::LiveBlocks(), live);
+    }
+}
+
+// The conversion's products, splits and parts that are all zeros, with the
+// sizes the benchmark tries and much smaller ones, which split short texts
+// many levels deep.
+TEST(LimbParse, TheValueWithAnyTuning) {
+    const Tuning tunings[] = {{}, {19, 2, 24}, {38, 8, 64}, {19 * 16, 16, 200}, {19 * 256, 96, 3200}};
+    std::mt19937_64 rng(5);
+    for (size_t n : {size_t{1}, size_t{19}, size_t{20}, size_t{39}, size_t{1216}, size_t{1217}, size_t{5000},
+                     size_t{60000}}) {
+        std::string text(n, '0');
+        for (char& c : text) c = static_cast<char>('0' + rng() % 10);
+        if (n > 100) text.replace(n / 3, n / 3, n / 3, '0');  // whole parts of a split zero
+        text[0] = '7';
+        std::vector<unsigned char> digits(text.begin(), text.end());
+        for (unsigned char& d : digits) d = static_cast<unsigned char>(d - '0');
+        Limbs expected(n / 19 + 2);
+        expected.resize(static_cast<size_t>(
+            mpn_set_str(reinterpret_cast<mp_limb_t*>(expected.data()), digits.data(), digits.size(), 10)));
+        for (const Tuning& tuning : tunings) {
+            LimbBuffer value;
+            const size_t count = ParseDecimal(text.data(), n, value, tuning);
+            EXPECT_TRUE(SameLimbs(Limbs(value.Get(), value.Get() + count), expected))
+                << n << " digits, leaf " << tuning.leafDigits << ", Karatsuba from " << tuning.karatsuba
+                << ", transforms from " << tuning.ntt;
+        }
     }
 }
 
