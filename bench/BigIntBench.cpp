@@ -1,21 +1,36 @@
-// Times StrToHugeInt + HugeIntMod against GMP's mpz_set_str + mpz_tdiv_r on the
-// first 10,000, 100,000 and 1,000,001 digits of pi, in one run, and prints the
-// times and their ratio. Fails when the remainders disagree or the ratio at
-// 1,000,001 digits is above 10.
+// The big-integer unit's benchmark, in named cases; `bigint_bench` runs them
+// all, `bigint_bench <case>...` the ones named.
+//
+// parse-mod: times StrToHugeInt + HugeIntMod against GMP's mpz_set_str +
+// mpz_tdiv_r on the first 10,000, 100,000 and 1,000,001 digits of pi and
+// prints the times and their ratio. Fails when the remainders disagree or the
+// ratio at 1,000,001 digits is above 10.
+//
+// The other cases choose the sizes at which the limb engine changes method
+// (bigint/Limbs.h names each case beside its constant): each times the
+// conversion of pi's digits to limbs with the chosen size and others, and
+// fails when they give different limbs.
+// leaf-digits: the digits of a part converted without a split;
+// karatsuba-threshold: the limbs from which a product is split by Karatsuba;
+// ntt-threshold: the limbs from which a product goes through the transforms.
 #include <gmp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "bigint/Limbs.h"
 #include "bigint/cHugeInt.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace limbs = cHugeInt::limbs;
 
 constexpr int Modulus = 31102;
 constexpr double TargetRatio = 10.0;
@@ -64,17 +79,7 @@ double BestTime(F&& f, long& result, int minRuns) {
     return best;
 }
 
-}  // namespace
-
-int main() {
-    std::ifstream in(MERIVAN_PI_TXT, std::ios::binary);
-    std::string pi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!pi.empty() && (pi.back() == '\n' || pi.back() == '\r')) pi.pop_back();
-    if (pi.size() < 1000001) {
-        std::fprintf(stderr, "%s: expected 1,000,001 digits, found %zu\n", MERIVAN_PI_TXT, pi.size());
-        return 1;
-    }
-
+bool ParseMod(const std::string& pi) {
     std::printf("StrToHugeInt + HugeIntMod vs mpz_set_str + mpz_tdiv_r, modulus %d (best of runs)\n", Modulus);
     std::printf("%10s %12s %12s %8s %10s\n", "digits", "ours ms", "GMP ms", "ratio", "remainder");
     bool ok = true;
@@ -92,5 +97,105 @@ int main() {
     }
     const bool met = lastRatio <= TargetRatio;
     std::printf("target: ratio <= %.0f at 1,000,001 digits: %s\n", TargetRatio, met ? "met" : "NOT MET");
-    return ok && met ? 0 : 1;
+    return ok && met;
+}
+
+// Times the conversion of the first 100,000 and 1,000,000 digits of pi with
+// each value of one size of the tuning, the others as chosen, and prints them
+// beside the chosen value's times; false when the values differ.
+bool Sweep(const std::string& pi, const char* name, size_t limbs::Tuning::*size, const std::vector<size_t>& values) {
+    const limbs::Tuning chosen;
+    std::printf("Digits of pi to limbs, best of runs in ms, by %s (chosen: %zu)\n", name, chosen.*size);
+    std::printf("%10s %14s %8s %14s %8s\n", name, "100,000 ms", "ratio", "1,000,000 ms", "ratio");
+    const size_t lengths[] = {100000, 1000000};
+    std::vector<limbs::Limb> expected[2];
+    double chosenTime[2] = {0, 0};
+    std::vector<std::vector<double>> times(values.size(), std::vector<double>(2));
+    bool ok = true;
+    for (size_t k = 0; k < 2; ++k) {
+        for (size_t v = 0; v < values.size(); ++v) {
+            limbs::Tuning tuning;
+            tuning.*size = values[v];
+            std::vector<limbs::Limb> result;
+            long unused = 0;
+            times[v][k] = BestTime(
+                [&] {
+                    limbs::LimbBuffer value;
+                    const size_t count = limbs::ParseDecimal(pi.data(), lengths[k], value, tuning);
+                    result.assign(value.Get(), value.Get() + count);
+                    return 0L;
+                },
+                unused, 5);
+            if (expected[k].empty()) expected[k] = result;
+            if (result != expected[k]) ok = false;
+            if (values[v] == chosen.*size) chosenTime[k] = times[v][k];
+        }
+    }
+    for (size_t v = 0; v < values.size(); ++v) {
+        std::printf("%10zu %14.3f %8.2f %14.3f %8.2f%s\n", values[v], times[v][0] * 1e3, times[v][0] / chosenTime[0],
+                    times[v][1] * 1e3, times[v][1] / chosenTime[1], values[v] == chosen.*size ? "  chosen" : "");
+    }
+    if (!ok) std::printf("MISMATCH: the values gave different limbs\n");
+    return ok;
+}
+
+bool LeafCase(const std::string& pi) {
+    return Sweep(pi, "leafDigits", &limbs::Tuning::leafDigits, {19 * 16, 19 * 32, 19 * 64, 19 * 128, 19 * 256});
+}
+
+bool KaratsubaCase(const std::string& pi) {
+    return Sweep(pi, "karatsuba", &limbs::Tuning::karatsuba, {8, 16, 24, 32, 48, 64, 96});
+}
+
+bool NttCase(const std::string& pi) {
+    return Sweep(pi, "ntt", &limbs::Tuning::ntt, {200, 400, 600, 800, 1200, 1600, 3200});
+}
+
+struct Case {
+    const char* name;
+    bool (*run)(const std::string& pi);
+};
+const Case Cases[] = {
+    {"parse-mod", ParseMod},
+    {"leaf-digits", LeafCase},
+    {"karatsuba-threshold", KaratsubaCase},
+    {"ntt-threshold", NttCase},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<const Case*> chosen;
+    for (int i = 1; i < argc; ++i) {
+        const Case* found = nullptr;
+        for (const Case& c : Cases) {
+            if (std::strcmp(argv[i], c.name) == 0) found = &c;
+        }
+        if (!found) {
+            std::fprintf(stderr, "usage: %s [case...]; cases:", argv[0]);
+            for (const Case& c : Cases) std::fprintf(stderr, " %s", c.name);
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        chosen.push_back(found);
+    }
+    if (chosen.empty()) {
+        for (const Case& c : Cases) chosen.push_back(&c);
+    }
+
+    std::ifstream in(MERIVAN_PI_TXT, std::ios::binary);
+    std::string pi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!pi.empty() && (pi.back() == '\n' || pi.back() == '\r')) pi.pop_back();
+    if (pi.size() < 1000001) {
+        std::fprintf(stderr, "%s: expected 1,000,001 digits, found %zu\n", MERIVAN_PI_TXT, pi.size());
+        return 1;
+    }
+
+    bool ok = true;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (i > 0) std::printf("\n");
+        std::printf("== %s\n", chosen[i]->name);
+        if (!chosen[i]->run(pi)) ok = false;
+    }
+    return ok ? 0 : 1;
 }

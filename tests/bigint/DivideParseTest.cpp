@@ -147,6 +147,37 @@ TEST(HugeWordDivide, OutOfMemoryLeavesValuesThatCanBeFinalised) {
     }
 }
 
+// The working copies are made once, each in a block of its final size: the long
+// division's copy of the dividend with the word it is widened by, the copy for a
+// one-word divisor exactly. Q and R already have blocks large enough, so the two
+// copies are all that is asked for.
+TEST(HugeWordDivide, WorkingCopiesAreMadeOnceAtTheirFinalSize) {
+    struct Case {
+        const char* what;
+        size_t dividendWords, divisorWords;
+        size_t copyWords;  // of the dividend's copy, the largest block
+    };
+    const Case cases[] = {
+        {"long division", 1000, 3, 1001},
+        {"long division, the largest dividend of the program", 103811, 2, 103812},
+        {"by one word", 1000, 1, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Words dividend(c.dividendWords), divisor(c.divisorWords);
+        for (size_t i = 0; i < dividend.size(); ++i) dividend[i] = static_cast<uint32_t>(i * 2654435761u + 1);
+        for (size_t i = 0; i < divisor.size(); ++i) divisor[i] = static_cast<uint32_t>(7 + 2 * i);
+        Value a(dividend), b(divisor), q, r;
+        HugeWordSetSize(q.w, a.w.Used);
+        HugeWordSetSize(r.w, a.w.Used);
+        TestHeap::Fail(0);
+        HugeWordDivide(a.w, b.w, q.w, r.w);
+        EXPECT_EQ(TestHeap::Requests(), 2) << "a copy was made again or grown";
+        EXPECT_EQ(TestHeap::LargestRequest(), c.copyWords * sizeof(uint32_t));
+        EXPECT_LT(HugeWordCompare(r.w, b.w), 0);
+    }
+}
+
 // Bit indices of the dividend are signed 32-bit: a dividend of 2^26 words
 // overflows them in the long division, after Q and R have been set to 0. The
 // shortcuts, taken first, read no bit index: by one and by itself still divide.
@@ -163,6 +194,7 @@ TEST(HugeWordDivide, DividendOfTwoToTheTwentySixWordsOverflowsOnlyInTheLongDivis
     };
     const Case cases[] = {
         {"by 3", {3}, Overflow},
+        {"by 2^32 + 3", {3, 1}, Overflow},
         {"by one", {1}, QuotientIsTheDividend},
         {"by itself", {}, QuotientIsOne},
     };
