@@ -2,10 +2,10 @@
 // what the text area or the error box then shows.
 #pragma once
 
-#include <fstream>
 #include <map>
 
 #include "AppFixture.h"
+#include "VerseRecord.h"
 
 namespace lookuptest {
 
@@ -19,15 +19,10 @@ struct Verse {
 inline const std::map<int, Verse>& Verses() {
     static const std::map<int, Verse> verses = [] {
         std::map<int, Verse> out;
-        std::ifstream in(MERIVAN_KJV_FILE);
-        std::string line;
         int k = 0;
-        while (std::getline(in, line)) {
-            ++k;
-            // "k";"ref";"text"
-            size_t a = line.find(';');
-            size_t b = line.find(';', a + 1);
-            out[k] = {line.substr(a + 2, b - a - 3), line.substr(b + 2, line.size() - b - 3)};
+        for (const std::string& record : testsupport::ReadVerseRecords()) {
+            const auto fields = testsupport::SplitRecord(record);
+            out[++k] = {std::string(fields.reference), std::string(fields.text)};
         }
         return out;
     }();

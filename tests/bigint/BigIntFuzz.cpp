@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GmpConvert.h"
 #include "bigint/cHugeInt.h"
 #include "rtl/SysUtils.h"
 
@@ -24,7 +25,7 @@ void Check(bool ok, const char* what) {
     }
 }
 
-void ToMpz(const HugeWord& a, mpz_t out) { mpz_import(out, static_cast<size_t>(a.Used), -1, 4, 0, 0, a.Data); }
+using testsupport::ToMpz;
 
 bool Normal(const HugeWord& a) {
     return a.Used >= 0 && a.Used <= a.Alloc && (a.Used == 0 || static_cast<const uint32_t*>(a.Data)[a.Used - 1] != 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GmpConvert.h"
 #include "Support.h"
 
 using namespace cHugeInt;
@@ -17,24 +18,9 @@ using namespace bigint_test;
 
 namespace {
 
-class Mpz {
-public:
-    Mpz() { mpz_init(z); }
-    ~Mpz() { mpz_clear(z); }
-    Mpz(const Mpz&) = delete;
-    Mpz& operator=(const Mpz&) = delete;
-    mpz_t z;
-};
-
-void ToMpz(const HugeWord& a, mpz_t out) { mpz_import(out, static_cast<size_t>(a.Used), -1, 4, 0, 0, a.Data); }
-
-Words WordsOfMpz(const mpz_t z) {
-    Words w((mpz_sizeinbase(z, 2) + 31) / 32);
-    size_t count = 0;
-    if (mpz_sgn(z) != 0) mpz_export(w.data(), &count, -1, 4, 0, 0, z);
-    w.resize(count);
-    return w;
-}
+using testsupport::Mpz;
+using testsupport::ToMpz;
+using testsupport::WordsOfMpz;
 
 // Words of a random value of the given length, in one of several shapes.
 Words RandomWords(std::mt19937_64& rng, size_t length) {

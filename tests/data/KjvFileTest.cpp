@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "VerseRecord.h"
+
 namespace {
 
 constexpr int VerseCount = 31102;
@@ -55,15 +57,15 @@ bool IsTextChar(char c) { return IsLetter(c) || std::string_view(" !(),-.:;?`").
 // empty string when the line is well formed, else what is wrong with it.
 std::string Parse(const std::string& line, Record& r) {
     r.line = line;
-    const auto q1 = line.find(';');
-    const auto q2 = q1 == std::string::npos ? q1 : line.find(';', q1 + 1);
-    if (q2 == std::string::npos) return "fewer than two semicolons";
-    if (line.size() < q2 + 3 || line.front() != '"' || line.back() != '"' || q1 < 2 || line[q1 - 1] != '"' ||
-        line[q1 + 1] != '"' || line[q2 - 1] != '"' || line[q2 + 1] != '"')
+    const auto fields = testsupport::SplitRecord(line);
+    if (!fields.ok) return "fewer than two semicolons";
+    const auto q1 = fields.first, q2 = fields.second;
+    if (line.front() != '"' || line.back() != '"' || line[q1 - 1] != '"' || line[q1 + 1] != '"' ||
+        line[q2 - 1] != '"' || line[q2 + 1] != '"')
         return "quotes around the fields out of place";
-    r.number = line.substr(1, q1 - 2);
-    r.reference = line.substr(q1 + 2, q2 - q1 - 3);
-    r.text = line.substr(q2 + 2, line.size() - q2 - 3);
+    r.number = fields.number;
+    r.reference = fields.reference;
+    r.text = fields.text;
     if (!IsDecimal(r.number)) return "running number \"" + r.number + "\"";
 
     const std::string& ref = r.reference;

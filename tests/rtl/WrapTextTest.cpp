@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "VerseRecord.h"
 #include "rtl/StrUtils.h"
 #include "tests/rtl/WrapCheck.h"
 
@@ -91,20 +91,8 @@ TEST(WrapText, LongRunsOfBlanksKeepTheText) {
     EXPECT_EQ(wrapcheck::Check(text, wrapped.View(), 10), "");
 }
 
-std::vector<std::string> VerseRecords() {
-    std::ifstream file(MERIVAN_SOURCE_DIR "/data/kjv.txt");
-    std::vector<std::string> records;
-    for (std::string line; std::getline(file, line);) records.push_back(line);
-    return records;
-}
-
-// The verse text of a record: what follows its second semicolon, without the
-// enclosing quotes.
-std::u16string_view VerseText(const UnicodeString& record) {
-    const std::u16string_view r = record.View();
-    const size_t second = r.find(u';', r.find(u';') + 1);
-    return r.substr(second + 2, r.size() - second - 3);
-}
+// The verse text of a record, without its enclosing quotes.
+std::u16string_view VerseText(const UnicodeString& record) { return testsupport::SplitRecord(record.View()).text; }
 
 std::vector<std::u16string_view> Lines(std::u16string_view wrapped) {
     std::vector<std::u16string_view> lines;
@@ -118,7 +106,7 @@ std::vector<std::u16string_view> Lines(std::u16string_view wrapped) {
 }
 
 TEST(WrapText, EveryVerseWrapsWithinTheWidthAndTightly) {
-    const std::vector<std::string> records = VerseRecords();
+    const std::vector<std::string> records = testsupport::ReadVerseRecords();
     ASSERT_EQ(records.size(), 31102u) << "data/kjv.txt not readable";
     for (size_t k = 0; k < records.size(); ++k) {
         const UnicodeString record = UnicodeString::FromLatin1(records[k]);
