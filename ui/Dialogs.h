@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "rtl/UString.h"
 
@@ -34,8 +35,25 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook);
 
 // Shows a box and waits for it to close; returns the button pressed (mrOk).
 // Usable before any window exists: connects to the window system if needed.
+// What the real box shows of `text`: whole when it fits in `lines` rows of
+// `lineLength` characters; otherwise its first `kept` and last `kept` rows,
+// with a line "…" for the rest. A run of more than `lineLength` characters
+// with no space or line break gets a line break after every `lineLength` of
+// them, so that the box stays narrow; spaced lines are left for the box to
+// wrap. Few rows keep the box as quick as any other: its layout costs about
+// as much per character as copying megabytes.
+constexpr int BoxLineLength = 40;
+constexpr int BoxLines = 12;
+constexpr int BoxKeptRows = 1;
+rtl::UnicodeString BoxText(const rtl::UnicodeString& text, int lineLength = BoxLineLength, int lines = BoxLines,
+                           int kept = BoxKeptRows);
+// The same for `text` followed by `suffix`, with no copy of the whole.
+rtl::UnicodeString BoxText(const rtl::UnicodeString& text, std::u16string_view suffix);
+
+// `suffix` goes after the text (the error box's full stop): joined only for
+// the hook, since the text can be megabytes long.
 int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
                    TMessageIcon icon, TMessageButtons buttons,
-                   TMessageModality modality = TMessageModality::Modal);
+                   TMessageModality modality = TMessageModality::Modal, std::u16string_view suffix = {});
 
 }  // namespace ui

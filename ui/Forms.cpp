@@ -330,8 +330,10 @@ void TApplication::HandleException(TObject*) {
     } catch (...) {
         message = u"Unknown exception";
     }
-    if (!message.IsEmpty() && message.At(message.Length()) > u'.') message += u'.';
-    ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK);
+    // The full stop goes to the box apart: the message can be megabytes long.
+    const bool fullStop = !message.IsEmpty() && message.At(message.Length()) > u'.';
+    ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK,
+                   TMessageModality::Modal, fullStop ? u"." : u"");
 }
 
 void TApplication::Terminate() {
