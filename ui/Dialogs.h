@@ -13,8 +13,10 @@ class TForm;
 
 enum class TMessageIcon { None, Error };
 enum class TMessageButtons { OK };
-// Modal: blocks the owner (or the whole application without one).
-// TaskModal: blocks every window of the application, with or without owner.
+// Modal: the box of a window; TaskModal: a box of the whole program. Both
+// block every window of the application while the box is open, and the box
+// keeps the keyboard: it takes back the activation that a window manager
+// gives a window it blocks.
 enum class TMessageModality { Modal, TaskModal };
 
 constexpr int mrOk = 1;
