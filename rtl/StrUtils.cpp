@@ -10,10 +10,8 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void RaiseNotAnInteger(const UnicodeString& text) {
-    UnicodeString message(u"'");
-    message += text;
-    message += u"' is not a valid integer value";
-    throw EConvertError(std::move(message));
+    // In one block: the text may be megabytes long.
+    throw EConvertError(UnicodeString::Concat({u"'", text.View(), u"' is not a valid integer value"}));
 }
 
 int DigitValue(char16_t c, bool hex) {

@@ -4,16 +4,28 @@ namespace rtl {
 
 // Not inlined, so that the return address is the code that made the exception.
 __attribute__((noinline)) Exception::Exception(UnicodeString message)
-    : message_(std::move(message)), utf8_(ToUtf8(message_)), address_(__builtin_return_address(0)) {}
+    : message_(std::move(message)), address_(__builtin_return_address(0)) {}
 
 __attribute__((noinline)) Exception::Exception(UnicodeString message, std::shared_ptr<const Exception> inner)
-    : message_(std::move(message)), utf8_(ToUtf8(message_)), inner_(std::move(inner)),
+    : message_(std::move(message)), inner_(std::move(inner)),
       address_(__builtin_return_address(0)) {}
 
 __attribute__((noinline)) Exception::Exception(const UnicodeString& message, const char* utf8) noexcept
     : message_(message), fixedUtf8_(utf8), address_(__builtin_return_address(0)) {}
 
 Exception::~Exception() = default;
+
+const char* Exception::what() const noexcept {
+    if (fixedUtf8_) return fixedUtf8_;
+    if (utf8_.empty() && !message_.IsEmpty()) {
+        try {
+            utf8_ = ToUtf8(message_);
+        } catch (...) {
+            return ClassName();
+        }
+    }
+    return utf8_.c_str();
+}
 
 const Exception& Exception::BaseException() const noexcept {
     const Exception* e = this;

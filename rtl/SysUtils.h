@@ -24,7 +24,10 @@ public:
     // Code address where the exception object was made: the raise point.
     void* RaiseAddress() const noexcept { return address_; }
 
-    const char* what() const noexcept override { return fixedUtf8_ ? fixedUtf8_ : utf8_.c_str(); }
+    // The message in UTF-8, made on the first call (a message can hold
+    // megabytes of text that no one reads in UTF-8); the class name when
+    // there is no memory for it.
+    const char* what() const noexcept override;
 
 protected:
     // Takes a message made in advance and its UTF-8 form, a literal: asks for
@@ -33,7 +36,7 @@ protected:
 
 private:
     UnicodeString message_;
-    std::string utf8_;
+    mutable std::string utf8_;
     const char* fixedUtf8_ = nullptr;
     std::shared_ptr<const Exception> inner_;
     void* address_;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,20 @@ UnicodeString UnicodeString::FromLatin1(std::string_view text) {
     s.SetLength(static_cast<int>(text.size()));
     char16_t* out = s.rec_->chars;
     for (unsigned char c : text) *out++ = c;
+    return s;
+}
+
+UnicodeString UnicodeString::Concat(std::initializer_list<std::u16string_view> parts) {
+    size_t total = 0;
+    for (std::u16string_view p : parts) total += p.size();
+    if (total > static_cast<size_t>(std::numeric_limits<int>::max() / 2)) RaiseOutOfMemory();
+    UnicodeString s;
+    if (total == 0) return s;
+    s.rec_ = Allocate(static_cast<int>(total));
+    char16_t* out = s.rec_->chars;
+    for (std::u16string_view p : parts) out = std::copy(p.begin(), p.end(), out);
+    *out = 0;
+    s.rec_->length = static_cast<int>(total);
     return s;
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     static UnicodeString FromLatin1(std::string_view text);
     // Each ill-formed sequence gives U+FFFD, one per maximal subpart.
     static UnicodeString FromUtf8(std::string_view text);
+    // The parts joined, in one block of their total length.
+    static UnicodeString Concat(std::initializer_list<std::u16string_view> parts);
 
     int Length() const noexcept { return rec_ ? rec_->length : 0; }
     bool IsEmpty() const noexcept { return rec_ == nullptr; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "ui/Forms.h"
 #include "ui/QtSupport.h"
@@ -13,6 +14,34 @@ TMessageBoxHook& Hook() {
     static TMessageBoxHook hook;
     return hook;
 }
+
+// A window manager activates a window that the user clicks, even one that a
+// modal box blocks; the box then takes the activation back, so that Return
+// and Escape still reach it.
+class KeyboardKeeper {
+public:
+    explicit KeyboardKeeper(QWidget& box)
+        : connection_(QObject::connect(
+              qApp, &QGuiApplication::focusWindowChanged, &box,
+              [&box](QWindow* window) {
+                  if (window && window != box.windowHandle() && box.isVisible() && IsFormWindow(window)) {
+                      box.raise();
+                      box.activateWindow();
+                  }
+              },
+              Qt::QueuedConnection)) {}
+    ~KeyboardKeeper() { QObject::disconnect(connection_); }
+    KeyboardKeeper(const KeyboardKeeper&) = delete;
+    KeyboardKeeper& operator=(const KeyboardKeeper&) = delete;
+
+private:
+    static bool IsFormWindow(const QWindow* window) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) return dynamic_cast<TForm*>(ControlOf(w)) != nullptr;
+        return false;
+    }
+    QMetaObject::Connection connection_;
+};
 }  // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
@@ -22,17 +51,22 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
 }
 
 int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
-                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality) {
-    if (Hook()) return Hook()({owner, text, caption, icon, buttons, modality});
+                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality,
+                   std::u16string_view suffix) {
+    if (Hook())
+        return Hook()({owner, suffix.empty() ? text : rtl::UnicodeString::Concat({text.View(), suffix}), caption,
+                       icon, buttons, modality});
     // A box shown before the framework starts or after it has gone (a failed
     // start-up) connects to the window system for itself alone.
     const bool ownConnection = QCoreApplication::instance() == nullptr;
     EnsureQtApplication();
     {
         QMessageBox box(icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                        ToQString(caption), ToQString(text), QMessageBox::Ok, owner ? owner->Widget() : nullptr);
-        box.setWindowModality(modality == TMessageModality::TaskModal || !owner ? Qt::ApplicationModal
-                                                                                 : Qt::WindowModal);
+                        ToQString(caption), ToQString(BoxText(text, suffix)), QMessageBox::Ok,
+                        owner ? owner->Widget() : nullptr);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        const KeyboardKeeper keeper(box);
         box.exec();
     }
     if (ownConnection) DestroyQtApplication();

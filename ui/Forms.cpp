@@ -334,8 +334,10 @@ void TApplication::HandleException(TObject*) noexcept {
     }
     try {
         if (foreign) message = rtl::UnicodeString::FromUtf8(foreign);
-        if (!message.IsEmpty() && message.At(message.Length()) > u'.') message += u'.';
-        ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK);
+        // The full stop goes to the box apart: the message can be megabytes long.
+        const bool fullStop = !message.IsEmpty() && message.At(message.Length()) > u'.';
+        ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK,
+                       TMessageModality::Modal, fullStop ? u"." : u"");
     } catch (...) {
         // No memory or no window system for the box: the message goes to the
         // standard error stream, and the program goes on.

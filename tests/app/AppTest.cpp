@@ -2,6 +2,7 @@
 // mouse and keyboard routing, focus order and the window frame.
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -164,6 +165,36 @@ TEST_F(MainWindow, TheEditBoxTakesTextOfAnyLength) {
     std::string expected(1, '\'');
     expected.append(40000, '9').append("' is not a valid integer value.");
     EXPECT_EQ(Utf8(recorder.boxes[0].Text), expected);
+}
+
+// A window manager activates the main window when it is clicked while the
+// box is open: the box takes the activation back, so that Return reaches it.
+TEST_F(MainWindow, TheErrorBoxKeepsTheKeyboard) {
+    Enter("abc");
+    QWindow* main = guitest::WindowOf(*form);
+    bool mainActivated = false, boxActiveAgain = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    QMetaObject::Connection spy = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
+        if (w == main) mainActivated = true;
+    });
+    guitest::WhileBoxOpen open([&](QMessageBox& box) {
+        modality = box.windowModality();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        form->Widget()->activateWindow();
+        QTest::qWait(50);
+        boxActiveAgain = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000);
+        // Return goes to the window that has the keyboard.
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    ClickButton();
+    QObject::disconnect(spy);
+    ASSERT_TRUE(open.Called());
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_TRUE(mainActivated);
+    EXPECT_TRUE(boxActiveAgain);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Return did not close the box";
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(Utf8(form->Edit1->Text()), "abc");
 }
 
 TEST_F(MainWindow, EnterInTheEditBoxRunsNothing) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program end to end, as a user meets it: its window, a few lookups
-# typed and clicked, a refused number, and closing the window.
+# typed and clicked, a refused number, and closing the window; then, under a
+# window manager, the error box that keeps the keyboard.
 # usage: window-test.sh PATH/TO/Merivan
 source "$(dirname "$0")/x11-session.sh"
 exe=$1
@@ -97,3 +98,28 @@ ok "after the box the window goes on with an empty text area"
 xwindow close "$wid"
 expect_exit 0
 ok "closing the window ends the program with exit code 0"
+
+# Under a window manager a click on the main window makes it active, even
+# while the error box blocks it: the box must take the keyboard back, so that
+# Return closes it.
+start_window_manager
+start_program "$exe"
+wid=$(wait_window '^Talvoren/Calculator$')
+lookup abc
+box=$(wait_window '^Error$' 30)
+wait_active "$box" || fail "the error box does not have the keyboard"
+xdotool mousemove --window "$wid" "${memo[@]:0:2}" click 1
+sleep 0.5
+wait_active "$box" || fail "after a click on the main window the error box has no keyboard"
+xdotool key Return
+for _ in $(seq 50); do
+    [[ -z $(xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true) ]] && break
+    sleep 0.1
+done
+[[ -z $(xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true) ]] ||
+    fail "Return after a click on the main window does not close the error box"
+ok "under openbox the error box keeps the keyboard: a click on the window, then Return closes the box"
+
+xwindow close "$wid"
+expect_exit 0
+ok "the program ends with exit code 0"

@@ -5,6 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 program_pid=
 program_log=$work/program.log
 
@@ -12,6 +13,7 @@ xwindow() { python3 "$here/xwindow.py" "$@"; }
 
 cleanup() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -44,6 +46,29 @@ start_xserver() {
     unset QT_QPA_PLATFORM
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime
+}
+
+# Starts openbox on the server, with its defaults: from then on a click
+# activates the window it lands on, as on a desktop.
+start_window_manager() {
+    openbox --sm-disable --config-file /dev/null >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return
+        kill -0 "$wm_pid" 2>/dev/null || { cat "$work/openbox.log" >&2; fail "openbox did not start"; }
+        sleep 0.1
+    done
+    fail "openbox did not take the screen within 10 s"
+}
+
+# wait_active WINDOW [SECONDS]: waits until WINDOW has the keyboard.
+wait_active() {
+    local want=$1 seconds=${2:-5}
+    for _ in $(seq $((seconds * 10))); do
+        [[ $(xdotool getactivewindow 2>/dev/null || true) == "$want" ]] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # start_program COMMAND...: runs it in the background with its output logged.

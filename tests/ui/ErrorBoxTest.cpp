@@ -4,9 +4,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QScreen>
+#include <algorithm>
+
 #include "GuiTest.h"
 #include "rtl/Memory.h"
 #include "ui/Dialogs.h"
+#include "ui/QtSupport.h"
 
 namespace {
 
@@ -225,6 +229,93 @@ TEST(MessageBox, RealBoxesHaveTheCaptionIconButtonsAndOwnerAsked) {
         EXPECT_NE(seen.modality, Qt::NonModal);
     }
     ui::DoneApplication();
+}
+
+rtl::UnicodeString U(std::u16string_view s) { return rtl::UnicodeString(s); }
+
+// Small limits, so that each case shows the whole rule: 4 rows of 5 shown
+// whole, one kept at each end of a longer text.
+TEST(BoxText, KeepsWhatFitsBreaksLongRunsAndCutsTheMiddleOfTooManyRows) {
+    struct Case {
+        const char* what;
+        std::u16string text, shown;
+    };
+    const Case cases[] = {
+        {"empty", u"", u""},
+        {"a short message", u"Bad 7.", u"Bad 7."},
+        {"four full rows", u"aaaaabbbbbcccccddddd", u"aaaaa\nbbbbb\nccccc\nddddd"},
+        {"spaced lines are left for the box to wrap", u"ab cd ef gh ij", u"ab cd ef gh ij"},
+        {"a run breaks after five, the count starts anew after a space", u"abcdefg hijklmn",
+         u"abcde\nfg hijkl\nmn"},
+        {"four lines", u"a\nb\nc\nd", u"a\nb\nc\nd"},
+        {"a run of 21: the first row, the mark, the last row", u"abcdefghijklmnopqrstu", u"abcde\n\u2026\nqrstu"},
+        {"six lines", u"1\n2\n3\n4\n5\n6", u"1\n\u2026\n6"},
+        {"the last row of a line of many", u"1\n2\n3\n45678901234", u"1\n\u2026\n01234"},
+        {"a spaced line of many rows", u"'123456789012345' is bad", u"'1234\n\u2026\ns bad"},
+        {"a final line break adds no row", u"1\n2\n3\n4\n", u"1\n2\n3\n4\n"},
+        {"nor in the rows kept", u"1\n2\n3\n4\n5\n", u"1\n\u2026\n5\n"},
+        {"surrogate pairs stay whole at a break", u"abcd\U0001F600efghij", u"abcd\U0001F600\nefghi\nj"},
+        {"and at the cuts", u"abcd\U0001F600fghijklmnop\U0001F600rstu", u"abcd\U0001F600\n\u2026\n\U0001F600rstu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(guitest::Utf8(ui::BoxText(U(c.text), 5, 4, 1)), guitest::Utf8(U(c.shown)));
+    }
+}
+
+// The conversion message of a 10 MB text, with the box's own limits.
+TEST(BoxText, AMessageOfTenMillionDigitsShowsItsStartAndItsEnd) {
+    std::u16string text = u"'";
+    text.append(10000000, u'9').append(u"' is not a valid integer value.");
+    const std::string shown = guitest::Utf8(ui::BoxText(U(text)));
+    EXPECT_EQ(shown.substr(0, 5), "'9999");
+    EXPECT_TRUE(shown.ends_with("99' is not a valid integer value.")) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n') + 1, 2 * ui::BoxKeptRows + 1);
+    EXPECT_EQ(shown.find("\n\u2026\n"), shown.rfind("\u2026") - 1) << "one mark, on a line of its own";
+    size_t start = 0;
+    for (size_t p; (p = shown.find('\n', start)) != std::string::npos; start = p + 1)
+        EXPECT_LE(p - start, size_t(ui::BoxLineLength));
+}
+
+// The box's text of a message and a suffix is that of the two joined, also
+// where only the ends of the message are read.
+TEST(BoxText, ASuffixCountsAsPartOfTheText) {
+    std::u16string digits(5000, u'9'), lines;
+    for (int i = 0; i < 3000; ++i) lines += u"line\n";
+    const std::u16string texts[] = {u"", u"abc", u"'" + digits + u"' is bad", lines, lines + digits, u"\U0001F600" + digits};
+    for (const std::u16string& t : texts) {
+        SCOPED_TRACE(t.size());
+        for (std::u16string_view suffix : {u"", u".", u"\n"})
+            EXPECT_EQ(guitest::Utf8(ui::BoxText(U(t), suffix)), guitest::Utf8(ui::BoxText(U(t + std::u16string(suffix)))));
+    }
+}
+
+// The real box for a long message: its label shows the shortened text and the
+// box stays far narrower than the screen.
+TEST(MessageBox, ALongMessageShowsShortenedInANarrowBox) {
+    std::u16string text = u"'";
+    text.append(200000, u'9').append(u"' is not a valid integer value.");
+    QString label;
+    int width = 0, screenWidth = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        box->repaint();
+        label = box->text();
+        width = box->width();
+        screenWidth = box->screen()->availableGeometry().width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    ui::ShowMessageBox(nullptr, U(text), u"Error", ui::TMessageIcon::Error, ui::TMessageButtons::OK);
+    closer.stop();
+    EXPECT_EQ(label, ui::ToQString(ui::BoxText(U(text))));
+    EXPECT_TRUE(label.startsWith("'9999"));
+    EXPECT_TRUE(label.contains(QChar(0x2026)));
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 640);
+    EXPECT_LT(width, screenWidth);
 }
 
 TEST(MessageBox, TheHookGetsTheRequestAndItsAnswerIsReturned) {

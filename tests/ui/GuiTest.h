@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,37 @@ public:
 
 private:
     ui::TMessageBoxHook previous_;
+};
+
+// The real boxes while it lives: calls `inside` with the box once it is open,
+// from the box's own loop; a box still open 10 s later is closed and the test
+// fails.
+class WhileBoxOpen {
+public:
+    explicit WhileBoxOpen(std::function<void(QMessageBox&)> inside) : inside_(std::move(inside)) {
+        previous_ = ui::SetMessageBoxHook({});
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (!called_) {
+                called_ = true;
+                inside_(*box);
+            } else if (++ticks_ > 1000) {
+                ADD_FAILURE() << "the box is still open";
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start(10);
+    }
+    ~WhileBoxOpen() { ui::SetMessageBoxHook(std::move(previous_)); }
+    bool Called() const { return called_; }
+
+private:
+    std::function<void(QMessageBox&)> inside_;
+    ui::TMessageBoxHook previous_;
+    QTimer timer_;
+    bool called_ = false;
+    int ticks_ = 0;
 };
 
 class FrameworkEnvironment : public ::testing::Environment {
