@@ -4,11 +4,11 @@
 namespace merivan {
 
 namespace {
-const unsigned char iconFile[] = {
+const unsigned char IconFile[] = {
 #include "Merivan.ico.inc"
 };
 }  // namespace
 
-std::span<const unsigned char> MainIconFile() { return iconFile; }
+std::span<const unsigned char> MainIconFile() { return IconFile; }
 
 }  // namespace merivan

@@ -8,11 +8,11 @@
 #include "rtl/StrUtils.h"
 
 // The window definition, compiled in from Talvoren.fmx.
-static const unsigned char definition[] = {
+static const unsigned char Definition[] = {
 #include "Talvoren.fmx.inc"
 };
 static const ui::TFormResource FormResource("TForm1",
-                                            std::string_view(reinterpret_cast<const char*>(definition), sizeof definition));
+                                            std::string_view(reinterpret_cast<const char*>(Definition), sizeof Definition));
 
 TForm1* Form1 = nullptr;
 

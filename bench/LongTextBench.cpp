@@ -140,22 +140,22 @@ long HeapInUseKiB() {
 
 // Four rounds of pasting 1 MB into the empty edit box and deleting it.
 bool MemoryOverPasteRounds() {
-    constexpr int length = 1000000;
-    constexpr int rounds = 4;
+    constexpr int Length = 1000000;
+    constexpr int Rounds = 4;
     form->Edit1->SetText(u"");
-    QApplication::clipboard()->setText(QString(length, u'7'));
+    QApplication::clipboard()->setText(QString(Length, u'7'));
     Click(*form->Edit1);
     QCoreApplication::processEvents();
     const long start = HeapInUseKiB();
-    std::printf("Heap in use over %d rounds of pasting %d characters and deleting them, KiB\n", rounds, length);
+    std::printf("Heap in use over %d rounds of pasting %d characters and deleting them, KiB\n", Rounds, Length);
     std::printf("  start               %8ld\n", start);
     long after = start;
-    for (int k = 1; k <= rounds; ++k) {
+    for (int k = 1; k <= Rounds; ++k) {
         const Clock::time_point t0 = Clock::now();
         Key(Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::processEvents();
         const long pasted = HeapInUseKiB();
-        if (form->Edit1->Text().Length() != length) {
+        if (form->Edit1->Text().Length() != Length) {
             std::printf("FAIL: round %d pasted %d characters\n", k, form->Edit1->Text().Length());
             return false;
         }

@@ -181,15 +181,15 @@ long HeapInUseKiB() {
 // the running program. Runs before the benchmarks so that the peak is the one
 // of a program that has done one such lookup.
 bool MemoryOverLookups() {
-    constexpr int n = pi10m::PiDigitCount;
-    constexpr int lookups = 10;
-    long rss[lookups + 1], inUse[lookups + 1];
+    constexpr int Digits = pi10m::PiDigitCount;
+    constexpr int Lookups = 10;
+    long rss[Lookups + 1], inUse[Lookups + 1];
     long peakAfterFirst = 0;
-    Type(n);
+    Type(Digits);
     QCoreApplication::processEvents();
-    std::printf("Memory over lookups of %d digits, KiB\n", n);
+    std::printf("Memory over lookups of %d digits, KiB\n", Digits);
     std::printf("  window shown        VmRSS %7ld  heap in use %7ld\n", StatusKiB("VmRSS"), HeapInUseKiB());
-    for (int k = 1; k <= lookups; ++k) {
+    for (int k = 1; k <= Lookups; ++k) {
         ClickButton();
         form->Widget()->repaint();
         QCoreApplication::processEvents();
@@ -197,15 +197,15 @@ bool MemoryOverLookups() {
         inUse[k] = HeapInUseKiB();
         if (k == 1) peakAfterFirst = StatusKiB("VmHWM");
         std::printf("  after lookup %2d     VmRSS %7ld  heap in use %7ld\n", k, rss[k], inUse[k]);
-        if (!ShowsLookup(n)) {
+        if (!ShowsLookup(Digits)) {
             std::printf("FAIL: lookup %d did not show its digits and verse\n", k);
             return false;
         }
     }
     std::printf("  peak after lookup 1    VmHWM %7ld\n", peakAfterFirst);
-    std::printf("  peak after lookup %d   VmHWM %7ld\n", lookups, StatusKiB("VmHWM"));
-    const long rssGrowth = rss[lookups] - rss[2], heapGrowth = inUse[lookups] - inUse[2];
-    std::printf("  growth from lookup 2 to %d: VmRSS %ld (at most %ld), heap in use %ld (at most %ld)\n", lookups,
+    std::printf("  peak after lookup %d   VmHWM %7ld\n", Lookups, StatusKiB("VmHWM"));
+    const long rssGrowth = rss[Lookups] - rss[2], heapGrowth = inUse[Lookups] - inUse[2];
+    std::printf("  growth from lookup 2 to %d: VmRSS %ld (at most %ld), heap in use %ld (at most %ld)\n", Lookups,
                 rssGrowth, RssToleranceKiB, heapGrowth, HeapToleranceKiB);
     if (rss[2] < 0 || rssGrowth > RssToleranceKiB || heapGrowth > HeapToleranceKiB) {
         std::printf("FAIL: memory grows from the second lookup to the tenth\n");

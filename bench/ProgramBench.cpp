@@ -48,9 +48,9 @@ void TimedInitialization() {
 
 template <size_t... I>
 std::vector<rtl::UnitEntry> TimedUnits(std::index_sequence<I...>) {
-    constexpr std::array<void (*)(), MaxUnits> timed = {TimedInitialization<I>...};
+    constexpr std::array<void (*)(), MaxUnits> Timed = {TimedInitialization<I>...};
     std::vector<rtl::UnitEntry> units = realUnits;
-    for (size_t i = 0; i < units.size(); ++i) units[i].Initialization = timed[i];
+    for (size_t i = 0; i < units.size(); ++i) units[i].Initialization = Timed[i];
     return units;
 }
 

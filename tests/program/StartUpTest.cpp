@@ -43,20 +43,9 @@ std::string Hex16(std::uintptr_t v) {
 }
 
 // Records every box instead of showing it, and notes it in the journal.
-class RecordedBoxes {
+class RecordedBoxes : public testsupport::BoxRecorder {
 public:
-    RecordedBoxes() {
-        previous_ = ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
-            boxes.push_back(r);
-            Note("box");
-            return ui::mrOk;
-        });
-    }
-    ~RecordedBoxes() { ui::SetMessageBoxHook(std::move(previous_)); }
-    std::vector<ui::TMessageBoxRequest> boxes;
-
-private:
-    ui::TMessageBoxHook previous_;
+    RecordedBoxes() : BoxRecorder([](const ui::TMessageBoxRequest&) { Note("box"); }) {}
 };
 
 // Units whose steps note themselves; `failingUnit` raises in its initialisation.

@@ -57,11 +57,11 @@ std::optional<int32_t> ModelStrToInt(std::u16string_view s) {
 }
 
 void CheckStrToInt(const uint8_t* data, size_t size) {
-    static constexpr char16_t kAlphabet[] = u" +-$xX0123456789aAfFgG\t.0000";
+    static constexpr char16_t Alphabet[] = u" +-$xX0123456789aAfFgG\t.0000";
     std::u16string text;
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
-        text += b >= 0xE0 ? static_cast<char16_t>(b) : kAlphabet[b % (std::size(kAlphabet) - 1)];
+        text += b >= 0xE0 ? static_cast<char16_t>(b) : Alphabet[b % (std::size(Alphabet) - 1)];
     }
     const rtl::UnicodeString s{std::u16string_view(text)};
     const std::optional<int32_t> expected = ModelStrToInt(text);
@@ -76,12 +76,12 @@ void CheckStrToInt(const uint8_t* data, size_t size) {
 }
 
 void CheckWrapText(const uint8_t* data, size_t size, int width) {
-    static constexpr char16_t kAlphabet[] = {
+    static constexpr char16_t Alphabet[] = {
         u'a', u'b', u'c', u'd', u'e', u' ', u' ', u' ', u'-', u'\t', u'\'', u'"',
         u'\r', u'\n', 0xD83D, 0xDE00, 0xE9, u'\r', u'\n', u'x',
     };
     std::u16string text;
-    for (size_t i = 0; i < size; ++i) text += kAlphabet[data[i] % std::size(kAlphabet)];
+    for (size_t i = 0; i < size; ++i) text += Alphabet[data[i] % std::size(Alphabet)];
     const rtl::UnicodeString wrapped = rtl::WrapText(rtl::UnicodeString(std::u16string_view(text)), width);
     const std::string problem = wrapcheck::Check(text, wrapped.View(), width);
     if (!problem.empty()) Fail(problem + " (width " + std::to_string(width) + ")\noutput: " +

@@ -47,7 +47,7 @@ public:
     std::function<void(ui::TStrings&)> fill;
 };
 
-const ui::TFormResource controlsForm("TControlsForm", R"(
+const ui::TFormResource ControlsForm("TControlsForm", R"(
 object Controls: TControlsForm
   ClientWidth = 400
   ClientHeight = 300

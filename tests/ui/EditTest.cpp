@@ -20,7 +20,7 @@ public:
     ui::TEdit* Edit1 = nullptr;
 };
 
-const ui::TFormResource editForm("TEditForm", R"(
+const ui::TFormResource EditForm("TEditForm", R"(
 object EditForm: TEditForm
   ClientWidth = 300
   ClientHeight = 60

@@ -36,7 +36,7 @@ public:
     int runs = 0;
 };
 
-const ui::TFormResource throwForm("TThrowForm", R"(
+const ui::TFormResource ThrowForm("TThrowForm", R"(
 object Thrower: TThrowForm
   ClientWidth = 200
   ClientHeight = 200
@@ -98,13 +98,9 @@ TEST_F(ErrorBox, ShowsTheInnermostMessageWithAFullStopAfterCodesAboveIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        guitest::BoxRecorder recorder;
         std::string memoAtBox;
-        ui::SetMessageBoxHook([&](const ui::TMessageBoxRequest& r) {
-            recorder.boxes.push_back(r);
-            memoAtBox = guitest::Utf8(form->Memo1->ViewText());
-            return ui::mrOk;
-        });
+        guitest::BoxRecorder recorder(
+            [&](const ui::TMessageBoxRequest&) { memoAtBox = guitest::Utf8(form->Memo1->ViewText()); });
         form->raise = c.raise;
         guitest::ClickControl(*form, *form->Button1);
         ASSERT_EQ(recorder.boxes.size(), 1u);

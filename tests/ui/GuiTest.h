@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxRecorder.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 
@@ -23,21 +24,7 @@ namespace guitest {
 
 inline std::string Utf8(const rtl::UnicodeString& s) { return rtl::ToUtf8(s); }
 
-// Keeps every box that would have been shown; the test never blocks.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        previous_ = ui::SetMessageBoxHook([this](const ui::TMessageBoxRequest& r) {
-            boxes.push_back(r);
-            return ui::mrOk;
-        });
-    }
-    ~BoxRecorder() { ui::SetMessageBoxHook(std::move(previous_)); }
-    std::vector<ui::TMessageBoxRequest> boxes;
-
-private:
-    ui::TMessageBoxHook previous_;
-};
+using testsupport::BoxRecorder;
 
 // The real boxes while it lives: calls `inside` with the box once it is open,
 // from the box's own loop; a box still open 10 s later is closed and the test
