@@ -9,8 +9,9 @@ namespace rtl {
 
 namespace {
 
-// The program is single-threaded; relaxed atomics keep the counts sound
-// should a test touch them from another thread.
+// Only the main thread asks for memory: the counts are bumped with plain loads
+// and stores (no locked instructions on this hot path); atomic types keep a
+// test that reads them from another thread well defined.
 std::atomic<long> liveBlocks{0};
 std::atomic<long> requests{0};
 std::atomic<std::size_t> largest{0};
@@ -19,8 +20,13 @@ std::atomic<bool> failOn{false};
 std::atomic<bool> failed{false};
 
 // Counts the request; true when it must fail.
+void Bump(std::atomic<long>& count, long by) noexcept {
+    count.store(count.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+}
+
 bool Refuse(std::size_t bytes) noexcept {
-    const long n = requests.fetch_add(1, std::memory_order_relaxed) + 1;
+    Bump(requests, 1);
+    const long n = requests.load(std::memory_order_relaxed);
     if (bytes > largest.load(std::memory_order_relaxed)) largest.store(bytes, std::memory_order_relaxed);
     const long k = failAt.load(std::memory_order_relaxed);
     if (k == 0 || n < k || (n > k && !failOn.load(std::memory_order_relaxed))) return false;
@@ -34,7 +40,7 @@ void* GetMem(std::size_t bytes) {
     if (Refuse(bytes)) RaiseOutOfMemory();
     void* block = std::malloc(bytes ? bytes : 1);
     if (!block) RaiseOutOfMemory();
-    liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    Bump(liveBlocks, 1);
     return block;
 }
 
@@ -48,7 +54,7 @@ void* ReallocMem(void* block, std::size_t bytes) {
 
 void FreeMem(void* block) noexcept {
     if (!block) return;
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    Bump(liveBlocks, -1);
     std::free(block);
 }
 
