@@ -42,12 +42,14 @@ private:
     void* address_;
 };
 
-#define RTL_EXCEPTION_CLASS(Name, Parent, DefaultMessage)                       \
-    class Name : public Parent {                                                \
-    public:                                                                     \
-        Name() : Parent(UnicodeString(DefaultMessage)) {}                       \
-        explicit Name(UnicodeString message) : Parent(std::move(message)) {}    \
-        const char* ClassName() const noexcept override { return #Name; }       \
+// Declares an exception class that is made with a message and, when a default
+// message is given, also without one. The layers above declare theirs with it.
+#define RTL_EXCEPTION_CLASS(Name, Parent, ...)                                      \
+    class Name : public Parent {                                                    \
+    public:                                                                         \
+        __VA_OPT__(Name() : Parent(::rtl::UnicodeString(__VA_ARGS__)) {})           \
+        explicit Name(::rtl::UnicodeString message) : Parent(std::move(message)) {} \
+        const char* ClassName() const noexcept override { return #Name; }           \
     };
 
 RTL_EXCEPTION_CLASS(EExternal, Exception, u"External exception")
@@ -67,8 +69,6 @@ protected:
     EHeapException(const UnicodeString& message, const char* utf8) noexcept : Exception(message, utf8) {}
 };
 RTL_EXCEPTION_CLASS(EInvalidPointer, EHeapException, u"Invalid pointer operation")
-
-#undef RTL_EXCEPTION_CLASS
 
 // "Out of memory", made before any memory can run out.
 const UnicodeString& OutOfMemoryMessage() noexcept;

@@ -23,18 +23,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Raised by the framework: while a form is built from its definition, and
 // when the window system cannot be reached.
-#define UI_EXCEPTION_CLASS(Name)                                                     \
-    class Name : public rtl::Exception {                                             \
-    public:                                                                          \
-        explicit Name(rtl::UnicodeString message) : rtl::Exception(std::move(message)) {} \
-        const char* ClassName() const noexcept override { return #Name; }           \
-    };
-UI_EXCEPTION_CLASS(EResNotFound)    // no definition compiled in for the form class
-UI_EXCEPTION_CLASS(EClassNotFound)  // a component class the layer does not know
-UI_EXCEPTION_CLASS(EParserError)    // the definition text is malformed
-UI_EXCEPTION_CLASS(EReadError)      // unknown property, field, method or bad value
-UI_EXCEPTION_CLASS(EWindowSystemError)  // no window system answers
-#undef UI_EXCEPTION_CLASS
+RTL_EXCEPTION_CLASS(EResNotFound, rtl::Exception)        // no definition compiled in for the form class
+RTL_EXCEPTION_CLASS(EClassNotFound, rtl::Exception)      // a component class the layer does not know
+RTL_EXCEPTION_CLASS(EParserError, rtl::Exception)        // the definition text is malformed
+RTL_EXCEPTION_CLASS(EReadError, rtl::Exception)          // unknown property, field, method or bad value
+RTL_EXCEPTION_CLASS(EWindowSystemError, rtl::Exception)  // no window system answers
 
 // A component owns the components created with it as owner and destroys them,
 // last created first, when it is destroyed.
