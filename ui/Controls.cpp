@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "ui/Definition.h"
+#include "ui/ReadErrors.h"
 #include "ui/Forms.h"
 #include "ui/Widgets.h"
 
@@ -649,7 +650,7 @@ bool TLabel::ReadProperty(std::string_view name, const TDefinitionValue& value) 
         } else if (id == "Trailing") {
             textSettings_.SetHorzAlign(TTextAlign::Trailing);
         } else {
-            throw EReadError(u"Invalid property value");
+            RaiseInvalidValue();
         }
     } else {
         return TControl::ReadProperty(name, value);

@@ -6,14 +6,11 @@
 #include <limits>
 
 #include "ui/Classes.h"
+#include "ui/ReadErrors.h"
 
 namespace ui {
 
 namespace {
-
-rtl::UnicodeString Utf(const std::string& s) { return rtl::UnicodeString::FromUtf8(s); }
-
-[[noreturn]] void Invalid() { throw EReadError(u"Invalid property value"); }
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -162,10 +159,12 @@ private:
 
 }  // namespace
 
+void RaiseInvalidValue() { throw EReadError(u"Invalid property value"); }
+
 int TDefinitionValue::AsInt() const {
     if (kind != Kind::Number || number != std::floor(number) || number < std::numeric_limits<int>::min() ||
         number > std::numeric_limits<int>::max())
-        Invalid();
+        RaiseInvalidValue();
     return static_cast<int>(number);
 }
 
@@ -174,21 +173,21 @@ bool TDefinitionValue::AsBool() const {
         if (identifier == "True") return true;
         if (identifier == "False") return false;
     }
-    Invalid();
+    RaiseInvalidValue();
 }
 
 const std::string& TDefinitionValue::AsIdentifier() const {
-    if (kind != Kind::Identifier) Invalid();
+    if (kind != Kind::Identifier) RaiseInvalidValue();
     return identifier;
 }
 
 const rtl::UnicodeString& TDefinitionValue::AsString() const {
-    if (kind != Kind::String) Invalid();
+    if (kind != Kind::String) RaiseInvalidValue();
     return text;
 }
 
 const std::vector<std::string>& TDefinitionValue::AsSet() const {
-    if (kind != Kind::Set) Invalid();
+    if (kind != Kind::Set) RaiseInvalidValue();
     return items;
 }
 

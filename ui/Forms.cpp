@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ui/Definition.h"
+#include "ui/ReadErrors.h"
 #include "ui/Dialogs.h"
 #include "ui/Widgets.h"
 
@@ -17,8 +18,6 @@ namespace ui {
 TApplication* Application = nullptr;
 
 namespace {
-
-rtl::UnicodeString Utf(const std::string& s) { return rtl::UnicodeString::FromUtf8(s); }
 
 std::map<std::string, std::string_view>& Resources() {
     static std::map<std::string, std::string_view> resources;
@@ -225,7 +224,7 @@ bool TForm::ReadProperty(std::string_view name, const TDefinitionValue& value) {
         } else if (id == "Sizeable") {
             SetBorderStyle(TFormBorderStyle::Sizeable);
         } else {
-            throw EReadError(u"Invalid property value");
+            RaiseInvalidValue();
         }
     } else if (name == "BorderIcons") {
         int icons = 0;
@@ -237,7 +236,7 @@ bool TForm::ReadProperty(std::string_view name, const TDefinitionValue& value) {
             } else if (id == "biMaximize") {
                 icons |= static_cast<int>(TBorderIcon::Maximize);
             } else {
-                throw EReadError(u"Invalid property value");
+                RaiseInvalidValue();
             }
         }
         SetBorderIcons(icons);
