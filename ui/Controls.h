@@ -13,7 +13,6 @@ namespace ui {
 
 class TForm;
 struct TDefinitionValue;
-class TMemoView;
 
 class TControl : public TComponent {
 public:
@@ -96,7 +95,6 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 
 private:
-    friend class ControlAccess;
     void UncheckOthers();
     rtl::UnicodeString groupName_;
 };
@@ -119,9 +117,6 @@ public:
 
 protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
-
-private:
-    friend class ControlAccess;
 };
 
 // Read-only text area: one entry after the other, CR LF inside an entry shows
@@ -146,7 +141,6 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 
 private:
-    friend class ControlAccess;
     void LinesChanged();
 
     TStrings lines_;

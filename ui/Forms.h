@@ -129,7 +129,6 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 
 private:
-    friend class ControlAccess;
     void ApplyWindowFlags();
     void ApplyTabOrder();
 
