@@ -3,6 +3,7 @@
 #include "MerivanMain.h"
 #include "MerivanVersion.h"
 #include "ui/Forms.h"
+#include "ui/Identity.h"
 
 int main() {
     // What the resources give the Windows build: the application's name,

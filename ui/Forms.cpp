@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <set>

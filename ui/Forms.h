@@ -1,7 +1,6 @@
 // Forms built from compiled-in definitions, and the application object.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -195,11 +194,5 @@ void Finalization();
 // The framework's exit procedure: destroys every component Application owns.
 // Call when the program's body ends, before the finalisations.
 void DoneApplication() noexcept;
-
-// Name, version and icon that the window system shows for the application and
-// for every window that sets none of its own. `argb` is width * height pixels,
-// row by row from the top, 0xAARRGGBB; the data is copied.
-void SetApplicationIdentity(const rtl::UnicodeString& name, const rtl::UnicodeString& version);
-void SetApplicationIcon(int width, int height, const std::uint32_t* argb);
 
 }  // namespace ui

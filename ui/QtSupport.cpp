@@ -8,15 +8,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QImage>
 #include <QLibraryInfo>
-#include <QPixmap>
 #include <QWidget>
 #include <cstring>
 #include <vector>
 
 #include "ui/Forms.h"
+#include "ui/Identity.h"
 
 namespace ui {
 
@@ -37,28 +35,9 @@ public:
     }
 };
 
-struct Identity {
-    QString name;
-    QString version;
-    QImage icon;
-};
-
-Identity& TheIdentity() {
-    static Identity identity;
-    return identity;
-}
-
 // Not destroyed with the statics: by then Qt's own may be gone. Finalization,
 // or the box that made it, destroys it.
 QApplication* made = nullptr;
-
-void ApplyIdentity() {
-    if (!qApp) return;
-    const Identity& id = TheIdentity();
-    if (!id.name.isEmpty()) QApplication::setApplicationName(id.name);
-    if (!id.version.isEmpty()) QApplication::setApplicationVersion(id.version);
-    if (!id.icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(id.icon)));
-}
 
 bool XServerAnswers() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -130,7 +109,7 @@ QApplication* EnsureQtApplication() {
     static char* argv[] = {arg0, nullptr};
     made = new GuardedApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    ApplyIdentity();
+    ApplyApplicationIdentity();
     return made;
 }
 
@@ -142,20 +121,6 @@ void DestroyQtApplication() noexcept {
 TControl* ControlOf(QWidget* widget) noexcept {
     auto* link = dynamic_cast<ControlLink*>(widget);
     return link ? link->Control() : nullptr;
-}
-
-void SetApplicationIdentity(const rtl::UnicodeString& name, const rtl::UnicodeString& version) {
-    TheIdentity().name = ToQString(name);
-    TheIdentity().version = ToQString(version);
-    ApplyIdentity();
-}
-
-void SetApplicationIcon(int width, int height, const std::uint32_t* argb) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, argb[y * width + x]);
-    TheIdentity().icon = image;
-    ApplyIdentity();
 }
 
 }  // namespace ui
