@@ -1,7 +1,6 @@
 #include "ui/Forms.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +9,8 @@
 #include <set>
 
 #include "ui/Definition.h"
-#include "ui/ReadErrors.h"
 #include "ui/Dialogs.h"
+#include "ui/ReadErrors.h"
 #include "ui/Widgets.h"
 
 namespace ui {
@@ -115,24 +114,7 @@ private:
 
 // ---- TForm ----
 
-FormWidget::FormWidget(TControl* control) : ControlLink(control) {
-    // Holding the focus itself keeps it off the controls until the user moves it.
-    setFocusPolicy(Qt::ClickFocus);
-}
-
-void FormWidget::closeEvent(QCloseEvent* event) {
-    event->accept();
-    if (Application && Application->MainForm() == Control()) Application->Terminate();
-}
-
-namespace {
-QWidget* MakeFormWidget(TControl* control) {
-    EnsureQtApplication();
-    return new FormWidget(control);
-}
-}  // namespace
-
-TForm::TForm(TComponent* owner) : TControl(owner, &MakeFormWidget, 640, 480) { ApplyWindowFlags(); }
+TForm::TForm(TComponent* owner) : TControl(owner, MakeWidget<FormWidget>, 640, 480) { ApplyWindowFlags(); }
 
 TForm::~TForm() {
     // The controls hold child widgets of ours: they go first.

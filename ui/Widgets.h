@@ -14,18 +14,19 @@
 
 namespace ui {
 
-class TForm;
-class TMemo;
-class TRadioButton;
-class TButton;
-class TLabel;
-
 // What the widgets may call of their controls.
 class ControlAccess {
 public:
     static void UserClick(TControl& control) { control.UserClick(); }
     static const std::vector<TControl*>& Children(const TControl& control) { return control.controls_; }
 };
+
+// The factory a control hands its base part: the widget needs the application.
+template <class W>
+QWidget* MakeWidget(TControl* control) {
+    EnsureQtApplication();
+    return new W(control);
+}
 
 class PanelWidget : public QFrame, public ControlLink {
 public:
