@@ -139,22 +139,31 @@ bool TControl::ReadProperty(std::string_view name, const TDefinitionValue& value
 
 TPanel::TPanel(TComponent* owner) : TControl(owner, MakeWidget<PanelWidget>, 120, 100) {}
 
-// ---- TRadioButton ----
+// ---- TTextControl ----
 
-TRadioButton::TRadioButton(TComponent* owner) : TControl(owner, MakeWidget<RadioWidget>, 120, 19) {}
+// Buttons and labels alike hold what they show as Qt's "text" property.
+rtl::UnicodeString TTextControl::Text() const { return FromQString(Widget()->property("text").toString()); }
 
-rtl::UnicodeString TRadioButton::Text() const { return FromQString(static_cast<RadioWidget*>(Widget())->text()); }
+void TTextControl::SetText(const rtl::UnicodeString& text) { Widget()->setProperty("text", ToQString(text)); }
 
-void TRadioButton::SetText(const rtl::UnicodeString& text) {
-    static_cast<RadioWidget*>(Widget())->setText(ToQString(text));
+bool TTextControl::ReadProperty(std::string_view name, const TDefinitionValue& value) {
+    if (name == "Text") {
+        SetText(value.AsString());
+        return true;
+    }
+    return TControl::ReadProperty(name, value);
 }
 
-bool TRadioButton::IsChecked() const { return static_cast<RadioWidget*>(Widget())->isChecked(); }
+// ---- TRadioButton ----
+
+TRadioButton::TRadioButton(TComponent* owner) : TTextControl(owner, MakeWidget<RadioWidget>, 120, 19) {}
+
+bool TRadioButton::IsChecked() const { return WidgetAs<RadioWidget>().isChecked(); }
 
 void TRadioButton::SetIsChecked(bool value) {
-    auto* w = static_cast<RadioWidget*>(Widget());
-    if (w->isChecked() == value) return;
-    w->setChecked(value);
+    auto& w = WidgetAs<RadioWidget>();
+    if (w.isChecked() == value) return;
+    w.setChecked(value);
     if (value) UncheckOthers();
 }
 
@@ -169,14 +178,12 @@ void TRadioButton::UncheckOthers() {
 }
 
 bool TRadioButton::ReadProperty(std::string_view name, const TDefinitionValue& value) {
-    if (name == "Text") {
-        SetText(value.AsString());
-    } else if (name == "IsChecked") {
+    if (name == "IsChecked") {
         SetIsChecked(value.AsBool());
     } else if (name == "GroupName") {
         SetGroupName(value.AsString());
     } else {
-        return TControl::ReadProperty(name, value);
+        return TTextControl::ReadProperty(name, value);
     }
     return true;
 }
@@ -185,9 +192,9 @@ bool TRadioButton::ReadProperty(std::string_view name, const TDefinitionValue& v
 
 TEdit::TEdit(TComponent* owner) : TControl(owner, MakeWidget<EditWidget>, 100, 22) {}
 
-rtl::UnicodeString TEdit::Text() const { return static_cast<EditWidget*>(Widget())->Text(); }
+rtl::UnicodeString TEdit::Text() const { return WidgetAs<EditWidget>().Text(); }
 
-void TEdit::SetText(const rtl::UnicodeString& text) { static_cast<EditWidget*>(Widget())->SetText(ToQString(text)); }
+void TEdit::SetText(const rtl::UnicodeString& text) { WidgetAs<EditWidget>().SetText(ToQString(text)); }
 
 bool TEdit::ReadProperty(std::string_view name, const TDefinitionValue& value) {
     if (name == "Text") {
@@ -199,22 +206,8 @@ bool TEdit::ReadProperty(std::string_view name, const TDefinitionValue& value) {
 
 // ---- TButton ----
 
-TButton::TButton(TComponent* owner) : TControl(owner, MakeWidget<ButtonWidget>, 80, 22) {
-    QObject::connect(static_cast<ButtonWidget*>(Widget()), &QAbstractButton::clicked, [this] { UserClick(); });
-}
-
-rtl::UnicodeString TButton::Text() const { return FromQString(static_cast<ButtonWidget*>(Widget())->text()); }
-
-void TButton::SetText(const rtl::UnicodeString& text) {
-    static_cast<ButtonWidget*>(Widget())->setText(ToQString(text));
-}
-
-bool TButton::ReadProperty(std::string_view name, const TDefinitionValue& value) {
-    if (name == "Text") {
-        SetText(value.AsString());
-        return true;
-    }
-    return TControl::ReadProperty(name, value);
+TButton::TButton(TComponent* owner) : TTextControl(owner, MakeWidget<ButtonWidget>, 80, 22) {
+    QObject::connect(&WidgetAs<ButtonWidget>(), &QAbstractButton::clicked, [this] { UserClick(); });
 }
 
 // ---- TMemo ----
@@ -229,7 +222,7 @@ TMemo::~TMemo() {
 
 void TMemo::SetReadOnly(bool value) {
     readOnly_ = value;
-    static_cast<MemoWidget*>(Widget())->setReadOnly(value);
+    WidgetAs<MemoWidget>().setReadOnly(value);
 }
 
 void TMemo::LinesChanged() {
@@ -267,12 +260,10 @@ void TMemo::UpdateView() {
         }
         text.append(reinterpret_cast<const QChar*>(run), end - run);
     }
-    static_cast<MemoWidget*>(Widget())->setPlainText(text);
+    WidgetAs<MemoWidget>().setPlainText(text);
 }
 
-rtl::UnicodeString TMemo::ViewText() const {
-    return FromQString(static_cast<MemoWidget*>(Widget())->toPlainText());
-}
+rtl::UnicodeString TMemo::ViewText() const { return FromQString(WidgetAs<MemoWidget>().toPlainText()); }
 
 bool TMemo::ReadProperty(std::string_view name, const TDefinitionValue& value) {
     if (name == "ReadOnly") {
@@ -299,28 +290,20 @@ void TTextSettings::SetHorzAlign(TTextAlign align) {
     label_.ApplyAlignment();
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, MakeWidget<LabelWidget>, 120, 17) {
+TLabel::TLabel(TComponent* owner) : TTextControl(owner, MakeWidget<LabelWidget>, 120, 17) {
     SetHitTest(false);
     ApplyAlignment();
-}
-
-rtl::UnicodeString TLabel::Text() const { return FromQString(static_cast<LabelWidget*>(Widget())->text()); }
-
-void TLabel::SetText(const rtl::UnicodeString& text) {
-    static_cast<LabelWidget*>(Widget())->setText(ToQString(text));
 }
 
 void TLabel::ApplyAlignment() {
     Qt::Alignment h = Qt::AlignLeft;
     if (textSettings_.HorzAlign() == TTextAlign::Center) h = Qt::AlignHCenter;
     if (textSettings_.HorzAlign() == TTextAlign::Trailing) h = Qt::AlignRight;
-    static_cast<LabelWidget*>(Widget())->setAlignment(h | Qt::AlignVCenter);
+    WidgetAs<LabelWidget>().setAlignment(h | Qt::AlignVCenter);
 }
 
 bool TLabel::ReadProperty(std::string_view name, const TDefinitionValue& value) {
-    if (name == "Text") {
-        SetText(value.AsString());
-    } else if (name == "TextSettings.HorzAlign") {
+    if (name == "TextSettings.HorzAlign") {
         const std::string& id = value.AsIdentifier();
         if (id == "Center") {
             textSettings_.SetHorzAlign(TTextAlign::Center);
@@ -332,7 +315,7 @@ bool TLabel::ReadProperty(std::string_view name, const TDefinitionValue& value) 
             RaiseInvalidValue();
         }
     } else {
-        return TControl::ReadProperty(name, value);
+        return TTextControl::ReadProperty(name, value);
     }
     return true;
 }

@@ -55,6 +55,11 @@ protected:
     virtual bool ReadProperty(std::string_view name, const TDefinitionValue& value);
     // The widget that holds the children (the widget itself unless overridden).
     virtual QWidget* ContainerWidget() const noexcept { return widget_; }
+    // The widget as the class the control made it of.
+    template <class W>
+    W& WidgetAs() const noexcept {
+        return *static_cast<W*>(widget_);
+    }
     // Called by the widgets on user input: runs Click inside the application's
     // exception handler, then brings the views up to date.
     void UserClick();
@@ -78,12 +83,21 @@ public:
     explicit TPanel(TComponent* owner);
 };
 
-class TRadioButton : public TControl {
+// A control that shows a text of its own; a definition gives it as Text.
+class TTextControl : public TControl {
+public:
+    rtl::UnicodeString Text() const;
+    void SetText(const rtl::UnicodeString& text);
+
+protected:
+    using TControl::TControl;
+    bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
+};
+
+class TRadioButton : public TTextControl {
 public:
     explicit TRadioButton(TComponent* owner);
 
-    rtl::UnicodeString Text() const;
-    void SetText(const rtl::UnicodeString& text);
     bool IsChecked() const;
     // Checking unchecks every other radio button of the same form whose
     // GroupName is equal, ignoring case.
@@ -99,6 +113,8 @@ private:
     rtl::UnicodeString groupName_;
 };
 
+// Keeps a copy of its text, read from the widget once per change: a pasted
+// text can be megabytes.
 class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* owner);
@@ -109,14 +125,9 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 };
 
-class TButton : public TControl {
+class TButton : public TTextControl {
 public:
     explicit TButton(TComponent* owner);
-    rtl::UnicodeString Text() const;
-    void SetText(const rtl::UnicodeString& text);
-
-protected:
-    bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 };
 
 // Read-only text area: one entry after the other, CR LF inside an entry shows
@@ -164,11 +175,9 @@ private:
 };
 
 // A label wraps its words and is transparent for the mouse by default.
-class TLabel : public TControl {
+class TLabel : public TTextControl {
 public:
     explicit TLabel(TComponent* owner);
-    rtl::UnicodeString Text() const;
-    void SetText(const rtl::UnicodeString& text);
     TTextSettings& TextSettings() noexcept { return textSettings_; }
 
 protected:
