@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "Talvoren.h"
+#include "WindowBench.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
 
 namespace {
+
+using windowbench::HeapInUseKiB;
 
 using Clock = std::chrono::steady_clock;
 
@@ -43,17 +46,6 @@ double Median(std::vector<double> v) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-TForm1* BuildWindow() {
-    ui::Application->CreateForm(Form1);
-    // Ended from inside its loop: a loop never run would leave Qt's quit flag
-    // set, and the box's own loop would return at once.
-    QTimer::singleShot(0, [] { ui::Application->Terminate(); });
-    ui::Application->Run();
-    QWindow* w = Form1->Widget()->windowHandle();
-    if (!QTest::qWaitForWindowExposed(w) || !QTest::qWaitForWindowActive(w)) std::abort();
-    return Form1;
-}
 
 QPoint Centre(const ui::TControl& c) { return c.Widget()->mapTo(form->Widget(), QPoint(c.Width() / 2, c.Height() / 2)); }
 void Click(const ui::TControl& c) {
@@ -133,11 +125,6 @@ BENCHMARK(ErrorBoxClickToShown)
     ->MinTime(0.5);
 
 // Bytes the allocator has handed out and not had back, in KiB.
-long HeapInUseKiB() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
-}
-
 // Four rounds of pasting 1 MB into the empty edit box and deleting it.
 bool MemoryOverPasteRounds() {
     constexpr int Length = 1000000;
@@ -199,22 +186,14 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietOffscreen);
-    ui::Initialization();
-    pi10m::Initialization();
-    DataSet::Initialization();
-    ui::Application->Initialize();
+    const windowbench::ProgramUnits units;
     benchmark::Initialize(&argc, argv);
-    form = BuildWindow();
+    form = windowbench::BuildMainWindow();
     const bool memoryHeld = MemoryOverPasteRounds();
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const bool timesHeld = BoxTimesHeld();
-    ui::DoneApplication();
-    DataSet::Finalization();
-    pi10m::Finalization();
-    ui::Finalization();
     return memoryHeld && timesHeld && !failed ? 0 : 1;
 }

@@ -22,12 +22,15 @@
 
 #include "Talvoren.h"
 #include "TalvorenSteps.h"
+#include "WindowBench.h"
 #include "bigint/cHugeInt.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
 #include "rtl/StrUtils.h"
 
 namespace {
+
+using windowbench::HeapInUseKiB;
 
 using rtl::UnicodeString;
 using talvoren::WrapWidth;
@@ -58,15 +61,6 @@ int ExpectedVerse(int n) {
 }
 
 int EntryCount(int n) { return n / WrapWidth + 8; }
-
-TForm1* BuildWindow() {
-    ui::Application->CreateForm(Form1);
-    ui::Application->Terminate();  // Run builds and shows, then returns at once
-    ui::Application->Run();
-    if (!QTest::qWaitForWindowExposed(Form1->Widget()->windowHandle())) std::abort();
-    Form1->PiPosition->SetIsChecked(true);
-    return Form1;
-}
 
 void ClickButton() {
     ui::TButton* b = form->Button1;
@@ -172,11 +166,6 @@ long StatusKiB(const char* field) {
 
 // Bytes the allocator has handed out and not had back, in KiB: what a leak
 // raises, whatever the allocator keeps resident besides.
-long HeapInUseKiB() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
-}
-
 // Ten lookups of all digits, each followed by a turn of the event loop as in
 // the running program. Runs before the benchmarks so that the peak is the one
 // of a program that has done one such lookup.
@@ -217,21 +206,13 @@ bool MemoryOverLookups() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The units in the program's order.
-    ui::Initialization();
-    pi10m::Initialization();
-    DataSet::Initialization();
-    ui::Application->Initialize();
+    const windowbench::ProgramUnits units;
     benchmark::Initialize(&argc, argv);
-    form = BuildWindow();
+    form = windowbench::BuildMainWindow();
+    form->PiPosition->SetIsChecked(true);
     const bool memoryHeld = MemoryOverLookups();
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ui::DoneApplication();
-    DataSet::Finalization();
-    pi10m::Finalization();
-    ui::Finalization();
     return memoryHeld && !failed ? 0 : 1;
 }
