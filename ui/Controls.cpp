@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/Definition.h"
+#include "ui/EditWidget.h"
 #include "ui/Forms.h"
 #include "ui/ReadErrors.h"
 #include "ui/Widgets.h"
@@ -194,7 +195,7 @@ TEdit::TEdit(TComponent* owner) : TControl(owner, MakeWidget<EditWidget>, 100, 2
 
 rtl::UnicodeString TEdit::Text() const { return WidgetAs<EditWidget>().Text(); }
 
-void TEdit::SetText(const rtl::UnicodeString& text) { WidgetAs<EditWidget>().SetText(ToQString(text)); }
+void TEdit::SetText(const rtl::UnicodeString& text) { WidgetAs<EditWidget>().setText(ToQString(text)); }
 
 bool TEdit::ReadProperty(std::string_view name, const TDefinitionValue& value) {
     if (name == "Text") {

@@ -3,7 +3,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,36 +41,6 @@ public:
 protected:
     void nextCheckState() override;
     bool hitButton(const QPoint& pos) const override;
-};
-
-// Keeps Qt's undo history of bounded size (see UndoRecordLimit), and the text
-// as our string once per change.
-class EditWidget : public QLineEdit, public ControlLink {
-public:
-    explicit EditWidget(TControl* control);
-    const rtl::UnicodeString& Text() const;
-    // Qt's setText, which also drops the undo history.
-    void SetText(const QString& text);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    bool Fits(qsizetype records);
-    void DropHistory();
-    void ReplaceText(qsizetype from, qsizetype to, QStringView insert);
-    void ReplaceSelection(QStringView insert);
-    void Paste(const QString& clip);
-    void Cut();
-    void DeleteSelection();
-
-    qsizetype history_ = 0;  // undo records Qt may hold
-    mutable rtl::UnicodeString text_;
-    mutable bool textRead_ = false;
 };
 
 // Enter or Space without Shift, Ctrl or Alt clicks; there is no default button.

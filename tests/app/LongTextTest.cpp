@@ -1,18 +1,18 @@
 // Very long texts in the edit box and the error box, through the real window.
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
 #include "LookupFixture.h"
+#include "ui/EditWidget.h"
 #include "ui/QtSupport.h"
 
 using guitest::Utf8;
 
 namespace {
 
-QLineEdit* LineEdit(TForm1* form) { return static_cast<QLineEdit*>(form->Edit1->Widget()); }
+ui::EditWidget* LineEdit(TForm1* form) { return static_cast<ui::EditWidget*>(form->Edit1->Widget()); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ TEST_F(LongText, ATenMillionCharacterNumberShowsItsVerse) {
 // Qt would keep one undo record per character pasted or deleted; above a
 // size the edit is made in one step that drops the history instead.
 TEST_F(LongText, ALargePasteOrDeletionLeavesNoUndoHistoryWhileTypingStillUndoes) {
-    QLineEdit* edit = LineEdit(form);
+    ui::EditWidget* edit = LineEdit(form);
     guitest::ClickControl(*form, *form->Edit1);
     guitest::Type(*form, "12");
     ASSERT_TRUE(edit->isUndoAvailable());

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "GuiTest.h"
+#include "ui/EditWidget.h"
 
 namespace {
 
@@ -40,14 +41,16 @@ struct State {
     QString text, selected, clipboard;
     int cursor, selectionStart;
 };
-State StateOf(const QLineEdit& e) {
+template <class E>
+State StateOf(const E& e) {
     return {e.text(), e.selectedText(), QGuiApplication::clipboard()->text(), e.cursorPosition(),
             e.selectionStart()};
 }
 
 // Cursor or selection: `length` 0 puts the cursor at `at`; a negative length
 // selects backwards, the cursor at the start.
-void Prepare(QLineEdit& e, int at, int length) {
+template <class E>
+void Prepare(E& e, int at, int length) {
     if (length == 0)
         e.setCursorPosition(at);
     else
@@ -64,7 +67,7 @@ protected:
     }
     void TearDown() override { ui::DoneApplication(); }
 
-    QLineEdit& Ours() const { return *static_cast<QLineEdit*>(form->Edit1->Widget()); }
+    ui::EditWidget& Ours() const { return *static_cast<ui::EditWidget*>(form->Edit1->Widget()); }
 
     TEditForm* form = nullptr;
     QLineEdit oracle;  // Qt's own, never shown: keys go to it straight
