@@ -82,6 +82,27 @@ until_memo '[[ $(memo_digest) != "$verse43" && $(memo_ink) -gt 200 ]]' \
     "\"Pi Position\" with 43 shows no other text than \"Verse\" with 43"
 ok "\"Pi Position\" with 43 lists digits and a verse of its own"
 
+# A number of ten million digits through the real X clipboard: pasted into
+# the box, a key typed at its end, and the lookups of both.
+lookup 75
+until_memo '[[ $(memo_digest) != "$verse43" ]]' "75 shows the verse of 43"
+verse75=$(memo_digest)
+lookup 7
+until_memo '[[ $(memo_digest) != "$verse75" ]]' "7 shows the verse of 75"
+verse7=$(memo_digest)
+python3 -c 'import sys; sys.stdout.write("0" * 10000000 + "7")' | xclip -selection clipboard -i
+xdotool mousemove --window "$wid" "${edit[@]}" click 1
+xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
+sleep 1
+xdotool key 5
+xdotool mousemove --window "$wid" "${button[@]}" click 1
+until_memo '[[ $(memo_digest) == "$verse75" ]]' "ten million zeros, a 7 and a typed 5 do not show the verse of 75"
+xdotool mousemove --window "$wid" "${edit[@]}" click 1
+xdotool key --clearmodifiers End BackSpace
+xdotool mousemove --window "$wid" "${button[@]}" click 1
+until_memo '[[ $(memo_digest) == "$verse7" ]]' "ten million zeros and a 7 pasted do not show the verse of 7"
+ok "ten million zeros and a 7 pasted from the X clipboard, a key at the end: their verses are shown"
+
 lookup abc
 box=$(wait_window '^Error$' 30)
 ok "abc is refused with the error box"
