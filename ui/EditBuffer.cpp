@@ -63,11 +63,11 @@ public:
             std::reverse(front_.begin(), front_.end());
             front_.append(back_);
             buffer_.text_.insert(pos_, front_);
-            buffer_.observer_.Inserted(pos_, static_cast<int>(front_.size()));
+            buffer_.Inserted(pos_, static_cast<int>(front_.size()));
             front_.clear();
             back_.clear();
         } else if (mode_ == Mode::Removing) {
-            buffer_.observer_.Removing(pos_, count_);
+            buffer_.Removing(pos_, count_);
             buffer_.text_.remove(pos_, count_);
         }
         mode_ = Mode::None;
@@ -100,9 +100,9 @@ QChar EditBuffer::DisplayChar(QChar c) noexcept {
 }
 
 void EditBuffer::SetText(const QString& text) {
-    if (!text_.isEmpty()) observer_.Removing(0, Length());
+    if (!text_.isEmpty()) Removing(0, Length());
     text_ = text;
-    if (!text_.isEmpty()) observer_.Inserted(0, Length());
+    if (!text_.isEmpty()) Inserted(0, Length());
     selStart_ = selEnd_ = 0;
     DropHistory();
     cursor_ = Length();
@@ -189,14 +189,14 @@ void EditBuffer::InternalInsert(const QString& text) {
     } else {
         cursor_ += static_cast<int>(text.size());
     }
-    observer_.Inserted(at, static_cast<int>(text.size()));
+    Inserted(at, static_cast<int>(text.size()));
 }
 
 void EditBuffer::InternalDelete(bool wasBackspace) {
     if (cursor_ >= Length()) return;
     if (HasSelection()) AddRecord({Op::SetSelection, 0, cursor_, selStart_, selEnd_});
     AddRecord({wasBackspace ? Op::Remove : Op::Delete, text_.at(cursor_).unicode(), cursor_, -1, -1});
-    observer_.Removing(cursor_, 1);
+    Removing(cursor_, 1);
     text_.remove(cursor_, 1);
 }
 
@@ -217,7 +217,7 @@ void EditBuffer::RemoveSelectedText() {
                 AddRecord({Op::RemoveSelection, text_.at(i).unicode(), i, -1, -1});
         }
     }
-    observer_.Removing(selStart_, selEnd_ - selStart_);
+    Removing(selStart_, selEnd_ - selStart_);
     text_.remove(selStart_, selEnd_ - selStart_);
     if (cursor_ > selStart_) cursor_ -= std::min(cursor_, selEnd_) - selStart_;
     selStart_ = selEnd_ = 0;
@@ -301,7 +301,6 @@ void EditBuffer::Undo() {
         }
     }
     batch.Flush();
-    Separate();
 }
 
 void EditBuffer::Redo() {
@@ -370,6 +369,80 @@ void EditBuffer::InputMethod(const InputMethodEdit& edit) {
             selStart_ = selEnd_ = 0;
         }
     }
+}
+
+// ---- the text's direction ----
+
+namespace {
+
+bool IsIsolateMark(char16_t c) { return c >= 0x2066 && c <= 0x2069; }
+
+}  // namespace
+
+// The first strong character is looked for in [from, to); the text before
+// `from` holds none, and no isolate mark. Met before any strong character, an
+// isolate mark leaves it to Qt's rule, which knows them, once per change.
+void EditBuffer::FindDirection(int from, int to) const {
+    const int length = Length();
+    for (int i = from; i < to; ++i) {
+        char32_t c = text_.at(i).unicode();
+        if (IsIsolateMark(static_cast<char16_t>(c))) {
+            strongAt_ = IsolatesFirst;
+            rtl_ = text_.isRightToLeft();
+            return;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < length && text_.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text_.at(i + 1).unicode());
+        const QChar::Direction d = QChar::direction(c);
+        if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL) {
+            strongAt_ = i;
+            rtl_ = d != QChar::DirL;
+            return;
+        }
+        if (c > 0xffff) ++i;
+    }
+    strongAt_ = NoStrong;
+    rtl_ = false;
+}
+
+bool EditBuffer::RightToLeft() const {
+    if (directionFrom_ >= 0) {
+        FindDirection(directionFrom_, Length());
+        directionFrom_ = -1;
+    }
+    return rtl_;
+}
+
+void EditBuffer::Removing(int pos, int length) {
+    // The first strong character stays where it was unless it goes.
+    if (directionFrom_ >= 0) {
+        directionFrom_ = std::min(directionFrom_, pos);
+    } else if (strongAt_ == IsolatesFirst) {
+        directionFrom_ = 0;
+    } else if (strongAt_ >= pos + length) {
+        strongAt_ -= length;
+    } else if (strongAt_ >= pos) {
+        directionFrom_ = pos;
+    }
+    observer_.Removing(pos, length);
+}
+
+void EditBuffer::Inserted(int pos, int length) {
+    if (directionFrom_ >= 0) {
+        directionFrom_ = std::min(directionFrom_, pos);
+    } else if (strongAt_ == IsolatesFirst) {
+        directionFrom_ = 0;
+    } else if (strongAt_ == NoStrong || pos <= strongAt_) {
+        // Only the inserted characters can hold an earlier one.
+        const int old = strongAt_;
+        const bool oldRtl = rtl_;
+        FindDirection(pos, pos + length);
+        if (strongAt_ == NoStrong && old != NoStrong) {
+            strongAt_ = old + length;
+            rtl_ = oldRtl;
+        }
+    }
+    observer_.Inserted(pos, length);
 }
 
 // ---- boundaries ----

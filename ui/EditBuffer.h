@@ -94,6 +94,12 @@ public:
     // The grapheme boundary at or before `pos`.
     int GraphemeStartAt(int pos) const;
 
+    // Whether the text reads right to left, as Qt's line edit decides it for
+    // its text: by the first strong character outside isolates. Known after
+    // a change without a scan of the whole text, unless that character was
+    // removed.
+    bool RightToLeft() const;
+
     // The character Qt's line edit lays out for text_[i]: controls other than
     // tab, and line, paragraph and object replacement marks show as spaces.
     static QChar DisplayChar(QChar c) noexcept;
@@ -116,8 +122,15 @@ private:
     bool AtWordSeparator(int pos) const;
     bool IsSpaceAt(int pos) const;
 
+    // Every change of the text goes through these, to the observer.
+    void Removing(int pos, int length);
+    void Inserted(int pos, int length);
+    void FindDirection(int from, int to) const;
+
     // Text changes of one undo or redo, gathered into one edit of the string.
     class Batch;
+
+    static constexpr int NoStrong = -1, IsolatesFirst = -2;
 
     Observer& observer_;
     QString text_;
@@ -126,6 +139,11 @@ private:
     int undoState_ = 0;
     bool separator_ = false;
     bool recording_ = true;
+    // The first strong character (or NoStrong, IsolatesFirst) and its
+    // direction; directionFrom_ >= 0: to be looked for from there on.
+    mutable int strongAt_ = NoStrong;
+    mutable bool rtl_ = false;
+    mutable int directionFrom_ = -1;
 };
 
 }  // namespace ui

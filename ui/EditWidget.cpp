@@ -409,7 +409,7 @@ void EditWidget::KeyPress(QKeyEvent* e) {
         Change([&] { buffer_.MoveCursor(pos, mark); });
     };
     const auto edit = [this](auto&& f) { Change(f); };
-    const bool ltr = layoutDirection() == Qt::LeftToRight;
+    const bool ltr = Direction() == Qt::LeftToRight;
     bool unknown = false;
 
     if (is(QKeySequence::Undo)) {
@@ -479,10 +479,6 @@ void EditWidget::KeyPress(QKeyEvent* e) {
         unknown = true;
     }
 
-    if (e->key() == Qt::Key_Direction_L || e->key() == Qt::Key_Direction_R) {
-        setLayoutDirection(e->key() == Qt::Key_Direction_L ? Qt::LeftToRight : Qt::RightToLeft);
-        unknown = false;
-    }
     if (unknown && TypesText(e)) {
         InsertText(e->text());
         unknown = false;
@@ -642,6 +638,7 @@ bool OnPreedit(int layoutPos, int preeditAt, int preeditLength) {
 
 void EditWidget::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
+    pressedAt_ = at;
     if (Composing() &&
         OnPreedit(LayoutPosAt(at.x()), buffer_.Cursor() - slice_.start, static_cast<int>(preedit_.size())))
         return;
@@ -658,7 +655,15 @@ void EditWidget::mousePressEvent(QMouseEvent* e) {
 
 void EditWidget::mouseMoveEvent(QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton)) return;
-    const int pos = XToPos(e->position().toPoint().x());
+    const QPoint at = e->position().toPoint();
+    // Far enough above or below the press, a drag selects to the start or
+    // the end of the text.
+    const int threshold = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
+    int pos = XToPos(at.x());
+    if (threshold > 0 && at.y() > pressedAt_.y() + threshold)
+        pos = layoutDirection() == Qt::RightToLeft ? 0 : buffer_.Length();
+    else if (threshold > 0 && at.y() + threshold < pressedAt_.y())
+        pos = layoutDirection() == Qt::RightToLeft ? buffer_.Length() : 0;
     CommitPreedit();
     Change([&] { buffer_.MoveCursor(std::min(pos, buffer_.Length()), true); });
 }
@@ -849,7 +854,8 @@ void EditWidget::PlaceSlice(int lineWidth, bool follow) {
             // So far from the view that it is outside it: the view goes to
             // it, with the cursor at the edge it came from, as Qt's rules
             // would take it there.
-            originOffset_ = cursor > origin_ ? -(lineWidth - 1) : 0;
+            const bool rightOfView = (cursor > origin_) == (Direction() == Qt::LeftToRight);
+            originOffset_ = rightOfView ? -(lineWidth - 1) : 0;
             origin_ = cursor;
             scrollStart_ = -1;
         }
@@ -880,7 +886,7 @@ void EditWidget::Layout(int start, int end) {
     layout.setText(shown);
     layout.setFont(font());
     QTextOption option;
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(Direction());
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
@@ -906,6 +912,11 @@ void EditWidget::Layout(int start, int end) {
     slice_.valid = true;
 }
 
+Qt::LayoutDirection EditWidget::Direction() const {
+    if (buffer_.Text().isEmpty()) return layoutDirection();
+    return buffer_.RightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 int EditWidget::LayoutPos(int pos) const {
     int p = std::clamp(pos, slice_.start, slice_.end) - slice_.start;
     if (Composing() && pos > buffer_.Cursor()) p += static_cast<int>(preedit_.size());
@@ -922,7 +933,8 @@ void EditWidget::Scroll(int lineWidth) {
     // Of the text's end, where the slice reaches it.
     const int widthUsed = qRound(line.naturalTextWidth()) + 1;
     if (atStart && atEnd && widthUsed <= lineWidth) {
-        hscroll_ = 0;  // it all fits
+        // It all fits: at the left, or at the right for a right-to-left text.
+        hscroll_ = Direction() == Qt::RightToLeft ? widthUsed - lineWidth + 1 : 0;
     } else if (cix - hscroll_ >= lineWidth) {
         hscroll_ = cix - lineWidth + 1;  // the cursor is right of the view
     } else if (cix - hscroll_ < 0 && (!atEnd || hscroll_ < widthUsed)) {

@@ -112,6 +112,9 @@ private:
     // method meet the view as it was last shown, as in Qt's line edit.
     void PlaceSlice(int lineWidth, bool follow);
     void Layout(int start, int end);
+    // As in Qt's line edit, the text's own direction: it decides the side
+    // the text keeps to and which way the arrow keys go.
+    Qt::LayoutDirection Direction() const;
     int LayoutPos(int pos) const;
     qreal XOf(int pos) const;
     // Qt's scroll rules, then the origin taken from the view's left edge.
@@ -148,7 +151,7 @@ private:
 
     QBasicTimer blinkTimer_, tripleClickTimer_;
     bool blinking_ = false, blinkOn_ = true, cursorVisible_ = false;
-    QPoint tripleClickAt_;
+    QPoint tripleClickAt_, pressedAt_;
     bool clickCausedFocus_ = false;
 };
 
