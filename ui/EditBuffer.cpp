@@ -69,6 +69,7 @@ public:
         } else if (mode_ == Mode::Removing) {
             buffer_.Removing(pos_, count_);
             buffer_.text_.remove(pos_, count_);
+            buffer_.Removed(pos_, count_);
         }
         mode_ = Mode::None;
     }
@@ -100,7 +101,12 @@ QChar EditBuffer::DisplayChar(QChar c) noexcept {
 }
 
 void EditBuffer::SetText(const QString& text) {
-    if (!text_.isEmpty()) Removing(0, Length());
+    if (!text_.isEmpty()) {
+        const int old = Length();
+        Removing(0, old);
+        text_.clear();
+        Removed(0, old);
+    }
     text_ = text;
     if (!text_.isEmpty()) Inserted(0, Length());
     selStart_ = selEnd_ = 0;
@@ -198,6 +204,7 @@ void EditBuffer::InternalDelete(bool wasBackspace) {
     AddRecord({wasBackspace ? Op::Remove : Op::Delete, text_.at(cursor_).unicode(), cursor_, -1, -1});
     Removing(cursor_, 1);
     text_.remove(cursor_, 1);
+    Removed(cursor_, 1);
 }
 
 void EditBuffer::RemoveSelectedText() {
@@ -219,6 +226,7 @@ void EditBuffer::RemoveSelectedText() {
     }
     Removing(selStart_, selEnd_ - selStart_);
     text_.remove(selStart_, selEnd_ - selStart_);
+    Removed(selStart_, selEnd_ - selStart_);
     if (cursor_ > selStart_) cursor_ -= std::min(cursor_, selEnd_) - selStart_;
     selStart_ = selEnd_ = 0;
 }
@@ -393,6 +401,8 @@ void EditBuffer::FindDirection(int from, int to) const {
         }
         if (QChar::isHighSurrogate(c) && i + 1 < length && text_.at(i + 1).isLowSurrogate())
             c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text_.at(i + 1).unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;  // as Qt reads half a pair
         const QChar::Direction d = QChar::direction(c);
         if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL) {
             strongAt_ = i;
@@ -407,41 +417,49 @@ void EditBuffer::FindDirection(int from, int to) const {
 
 bool EditBuffer::RightToLeft() const {
     if (directionFrom_ >= 0) {
-        FindDirection(directionFrom_, Length());
+        int from = directionFrom_;
+        if (from > 0 && from < Length() && text_.at(from).isLowSurrogate() && text_.at(from - 1).isHighSurrogate())
+            --from;
         directionFrom_ = -1;
+        FindDirection(from, Length());
     }
     return rtl_;
 }
 
-void EditBuffer::Removing(int pos, int length) {
-    // The first strong character stays where it was unless it goes.
+// After [pos, pos + removed) gave way to `inserted` characters: only the
+// characters from pos - 1 to the one after the new ones can have changed
+// meaning (a surrogate half may have lost or found its other half).
+void EditBuffer::Edited(int pos, int removed, int inserted) {
     if (directionFrom_ >= 0) {
-        directionFrom_ = std::min(directionFrom_, pos);
-    } else if (strongAt_ == IsolatesFirst) {
-        directionFrom_ = 0;
-    } else if (strongAt_ >= pos + length) {
-        strongAt_ -= length;
-    } else if (strongAt_ >= pos) {
-        directionFrom_ = pos;
+        directionFrom_ = std::min(directionFrom_, std::max(0, pos - 2));
+        return;
     }
-    observer_.Removing(pos, length);
+    const int old = strongAt_;
+    if (old == IsolatesFirst) {
+        directionFrom_ = 0;
+        return;
+    }
+    if (old != NoStrong && old < pos - 1) return;
+    int from = std::max(0, pos - 1);
+    if (from > 0 && text_.at(from).isLowSurrogate() && text_.at(from - 1).isHighSurrogate()) --from;
+    const int to = std::min(Length(), pos + inserted + 1);
+    const bool oldRtl = rtl_;
+    FindDirection(from, to);
+    if (strongAt_ != NoStrong || old == NoStrong) return;
+    if (old >= pos + removed + 1) {
+        strongAt_ = old - removed + inserted;
+        rtl_ = oldRtl;
+    } else {
+        directionFrom_ = to;  // it was among the changed ones
+    }
 }
 
+void EditBuffer::Removing(int pos, int length) { observer_.Removing(pos, length); }
+
+void EditBuffer::Removed(int pos, int length) { Edited(pos, length, 0); }
+
 void EditBuffer::Inserted(int pos, int length) {
-    if (directionFrom_ >= 0) {
-        directionFrom_ = std::min(directionFrom_, pos);
-    } else if (strongAt_ == IsolatesFirst) {
-        directionFrom_ = 0;
-    } else if (strongAt_ == NoStrong || pos <= strongAt_) {
-        // Only the inserted characters can hold an earlier one.
-        const int old = strongAt_;
-        const bool oldRtl = rtl_;
-        FindDirection(pos, pos + length);
-        if (strongAt_ == NoStrong && old != NoStrong) {
-            strongAt_ = old + length;
-            rtl_ = oldRtl;
-        }
-    }
+    Edited(pos, 0, length);
     observer_.Inserted(pos, length);
 }
 

@@ -96,8 +96,7 @@ public:
 
     // Whether the text reads right to left, as Qt's line edit decides it for
     // its text: by the first strong character outside isolates. Known after
-    // a change without a scan of the whole text, unless that character was
-    // removed.
+    // an edit from the characters around it, unless that character went.
     bool RightToLeft() const;
 
     // The character Qt's line edit lays out for text_[i]: controls other than
@@ -124,7 +123,9 @@ private:
 
     // Every change of the text goes through these, to the observer.
     void Removing(int pos, int length);
+    void Removed(int pos, int length);
     void Inserted(int pos, int length);
+    void Edited(int pos, int removed, int inserted);
     void FindDirection(int from, int to) const;
 
     // Text changes of one undo or redo, gathered into one edit of the string.
