@@ -31,7 +31,9 @@ using windowbench::HeapInUseKiB;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double BoxTimeFactor = 5;          // 10 MB box against the 10-byte one
+// Median from click to the 10 MB box: about 2 ms on a healthy build, so the
+// bound leaves room for a busy machine and a miss is a regression.
+constexpr double BigBoxMaxMs = 50;
 constexpr long RoundsToleranceKiB = 16 * 1024;  // heap left after the rounds
 
 TForm1* form = nullptr;
@@ -166,11 +168,11 @@ bool MemoryOverPasteRounds() {
 }
 
 bool BoxTimesHeld() {
-    if (!shownMs.count(10) || !shownMs.count(10000000)) return true;  // a filter left one out
-    const double ratio = shownMs[10000000] / shownMs[10];
-    std::printf("Median from click to box: 10 MB %.2f ms, 10 bytes %.2f ms: %.2f times (at most %.0f)\n", shownMs[10000000],
-                shownMs[10], ratio, BoxTimeFactor);
-    if (ratio > BoxTimeFactor) {
+    if (!shownMs.count(10000000)) return true;  // a filter left it out
+    std::printf("Median from click to box: 10 MB %.2f ms (at most %.0f)", shownMs[10000000], BigBoxMaxMs);
+    if (shownMs.count(10)) std::printf(", 10 bytes %.2f ms", shownMs[10]);
+    std::printf("\n");
+    if (shownMs[10000000] > BigBoxMaxMs) {
         std::printf("FAIL: the 10 MB box is too slow\n");
         return false;
     }
