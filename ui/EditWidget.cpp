@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -687,7 +686,6 @@ void EditWidget::mouseReleaseEvent(QMouseEvent* e) {
             InsertText(QGuiApplication::clipboard()->text(QClipboard::Selection));
         }
     }
-    clickCausedFocus_ = false;
 }
 
 void EditWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -711,7 +709,6 @@ void EditWidget::focusInEvent(QFocusEvent* e) {
         else
             updateMicroFocus();
     } else if (reason == Qt::MouseFocusReason) {
-        clickCausedFocus_ = true;
         updateMicroFocus();
     }
     SetBlinking(true);

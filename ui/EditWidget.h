@@ -152,7 +152,6 @@ private:
     QBasicTimer blinkTimer_, tripleClickTimer_;
     bool blinking_ = false, blinkOn_ = true, cursorVisible_ = false;
     QPoint tripleClickAt_, pressedAt_;
-    bool clickCausedFocus_ = false;
 };
 
 }  // namespace ui

@@ -103,6 +103,25 @@ xdotool mousemove --window "$wid" "${button[@]}" click 1
 until_memo '[[ $(memo_digest) == "$verse7" ]]' "ten million zeros and a 7 pasted do not show the verse of 7"
 ok "ten million zeros and a 7 pasted from the X clipboard, a key at the end: their verses are shown"
 
+# The X primary selection: what the mouse selects in the box is offered to
+# other programs, and the middle button pastes what they offer.
+xdotool mousemove --window "$wid" "${edit[@]}" click 1
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 20 "4242"
+xdotool mousemove --window "$wid" "${edit[@]}" click --repeat 2 --delay 80 1
+for _ in $(seq 50); do
+    [[ $(xclip -o -selection primary 2>/dev/null || true) == 4242 ]] && break
+    sleep 0.1
+done
+[[ $(xclip -o -selection primary 2>/dev/null || true) == 4242 ]] ||
+    fail "a double click on 4242 offers \"$(xclip -o -selection primary 2>/dev/null || true)\" as the primary selection"
+printf 7 | xclip -selection primary -i
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool mousemove --window "$wid" "${edit[@]}" click 2
+xdotool mousemove --window "$wid" "${button[@]}" click 1
+until_memo '[[ $(memo_digest) == "$verse7" ]]' "a 7 pasted with the middle button does not show the verse of 7"
+ok "the mouse's selection is the primary selection, and the middle button pastes it"
+
 lookup abc
 box=$(wait_window '^Error$' 30)
 ok "abc is refused with the error box"
