@@ -291,12 +291,7 @@ void EditWidget::Changed(int oldCursor, int oldStart, int oldEnd, bool textChang
     if (!textChanged && !moved && !selected) return;
     update();
     if (selected) {
-        if (!Composing()) {
-            QStyleOptionFrame option;
-            InitStyleOption(option);
-            SetCursorVisible(hasSelectedText() ? style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &option, this)
-                                               : hasFocus());
-        }
+        if (!Composing()) SetCursorVisible(hasSelectedText() ? BlinksOverSelection() : hasFocus());
         if (QAccessible::isActive()) {
             QAccessibleTextSelectionEvent event(this, buffer_.SelectionStart(), buffer_.SelectionEnd());
             event.setCursorPosition(buffer_.Cursor());
@@ -310,7 +305,7 @@ void EditWidget::Changed(int oldCursor, int oldStart, int oldEnd, bool textChang
 
 void EditWidget::setText(const QString& text) {
     if (Composing()) QGuiApplication::inputMethod()->reset();
-    preedit_.clear();
+    DropPreedit();
     Change([&] { buffer_.SetText(text); });
 }
 
@@ -381,9 +376,14 @@ void EditWidget::DeleteSelected() {
 void EditWidget::CommitPreedit() {
     if (!Composing()) return;
     QGuiApplication::inputMethod()->commit();
+    DropPreedit();
+}
+
+void EditWidget::DropPreedit() {
     if (!Composing()) return;
     preedit_.clear();
     preeditCursor_ = 0;
+    hideCursor_ = false;
     preeditFormats_.clear();
     slice_.valid = false;
     update();
@@ -493,11 +493,7 @@ bool EditWidget::event(QEvent* e) {
         case QEvent::Show:
             if (hasFocus()) {
                 SetBlinking(true);
-                QStyleOptionFrame option;
-                InitStyleOption(option);
-                if ((!hasSelectedText() && !Composing()) ||
-                    style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &option, this))
-                    SetCursorVisible(true);
+                if ((!hasSelectedText() && !Composing()) || BlinksOverSelection()) SetCursorVisible(true);
             }
             break;
         case QEvent::Hide:
@@ -712,11 +708,7 @@ void EditWidget::focusInEvent(QFocusEvent* e) {
         updateMicroFocus();
     }
     SetBlinking(true);
-    QStyleOptionFrame option;
-    InitStyleOption(option);
-    if ((!hasSelectedText() && !Composing()) ||
-        style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &option, this))
-        SetCursorVisible(true);
+    if ((!hasSelectedText() && !Composing()) || BlinksOverSelection()) SetCursorVisible(true);
     update();
 }
 
@@ -726,6 +718,12 @@ void EditWidget::focusOutEvent(QFocusEvent* e) {
     SetCursorVisible(false);
     SetBlinking(false);
     QWidget::focusOutEvent(e);
+}
+
+bool EditWidget::BlinksOverSelection() const {
+    QStyleOptionFrame option;
+    InitStyleOption(option);
+    return style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, &option, this);
 }
 
 void EditWidget::SetCursorVisible(bool visible) {

@@ -101,7 +101,9 @@ private:
     void PasteFrom(bool selectionClipboard);
     void CopyTo(bool selectionClipboard) const;
     void DeleteSelected();
+    // Asks the input method to commit what it composes; what it leaves is dropped.
     void CommitPreedit();
+    void DropPreedit();
     bool Composing() const { return !preedit_.isEmpty(); }
 
     void InitStyleOption(QStyleOptionFrame& option) const;
@@ -124,6 +126,8 @@ private:
     int XToPos(int x, QTextLine::CursorPosition mode = QTextLine::CursorBetweenCharacters);
     int LayoutPosAt(int x, QTextLine::CursorPosition mode = QTextLine::CursorBetweenCharacters);
     QRect CursorRect();
+    // Whether the style shows the cursor while there is a selection.
+    bool BlinksOverSelection() const;
     void SetCursorVisible(bool visible);
     void SetBlinking(bool enabled);
     void RestartBlink();
