@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTextCharFormat>
 #include <QUrl>
+#include <functional>
 #include <sstream>
 
 #include "EditOracle.h"
@@ -33,10 +34,10 @@ std::string Describe(const QVariant& v) {
 // What an input method asks the box, through the event it sends.
 std::string InputMethodAnswers(QWidget& box) {
     const Qt::InputMethodQuery queries[] = {
-        Qt::ImEnabled,          Qt::ImCursorRectangle,  Qt::ImAnchorRectangle, Qt::ImFont,
-        Qt::ImCursorPosition,   Qt::ImSurroundingText,  Qt::ImCurrentSelection, Qt::ImMaximumTextLength,
-        Qt::ImAnchorPosition,   Qt::ImHints,            Qt::ImAbsolutePosition, Qt::ImTextBeforeCursor,
-        Qt::ImTextAfterCursor,  Qt::ImReadOnly,         Qt::ImEnterKeyType,    Qt::ImInputItemClipRectangle,
+        Qt::ImEnabled,         Qt::ImCursorRectangle, Qt::ImAnchorRectangle,  Qt::ImFont,
+        Qt::ImCursorPosition,  Qt::ImSurroundingText, Qt::ImCurrentSelection, Qt::ImMaximumTextLength,
+        Qt::ImAnchorPosition,  Qt::ImHints,           Qt::ImAbsolutePosition, Qt::ImTextBeforeCursor,
+        Qt::ImTextAfterCursor, Qt::ImReadOnly,        Qt::ImEnterKeyType,     Qt::ImInputItemClipRectangle,
     };
     std::string out;
     for (Qt::InputMethodQuery q : queries) {
@@ -81,10 +82,11 @@ TEST_F(EditInput, InputMethodEventsAsInQtsOwn) {
         {"a commit at the cursor", words, 5, 0, {{"", {}, u"\u00e9"_s}}},
         {"a commit over a selection", words, 0, 5, {{"", {}, "Bye"}}},
         {"a commit beyond the BMP", words, 11, 0, {{"", {}, u" \U0001F600"_s}}},
-        {"a preedit growing, then its commit", words, 5, 0,
-         {{"n", {Underline(0, 1), Cursor(1)}},
-          {"ni", {Underline(0, 2), Cursor(2)}},
-          {"", {}, u"\u4f60"_s}}},
+        {"a preedit growing, then its commit",
+         words,
+         5,
+         0,
+         {{"n", {Underline(0, 1), Cursor(1)}}, {"ni", {Underline(0, 2), Cursor(2)}}, {"", {}, u"\u4f60"_s}}},
         {"a preedit taken back", words, 5, 0, {{"ab", {Underline(0, 2), Cursor(2)}}, {""}}},
         {"a preedit with its cursor hidden", words, 0, 0, {{"xyz", {Underline(0, 3), Cursor(1, false)}}}},
         {"a preedit over a selection", words, 6, 5, {{"z", {Underline(0, 1), Cursor(1)}}, {"", {}, "Z"}}},
@@ -177,7 +179,12 @@ TEST_F(EditMenu, ItemsAndWhatTheyDoAsQtsOwn) {
         {"a selection backwards", words, 12, -5, "clip", {}},
         {"all selected", words, 0, 15, "", {}},
         {"after typing", words, 5, 0, "clip", {{Qt::Key_X, Qt::NoModifier, "x"}}},
-        {"after typing and undo", words, 5, 0, "", {{Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Z, Qt::ControlModifier}}},
+        {"after typing and undo",
+         words,
+         5,
+         0,
+         "",
+         {{Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Z, Qt::ControlModifier}}},
     };
     for (const Start& s : starts) {
         auto prepare = [&](auto& box, QWindow* window) {
@@ -333,20 +340,32 @@ protected:
         ASSERT_EQ(box.hasFocus(), !away);
         for (Step s : steps) {
             switch (s) {
-            case Tab: Press(window, {Qt::Key_Tab}); break;
-            case Backtab: Press(window, {Qt::Key_Backtab, Qt::ShiftModifier}); break;
-            case SelectWord: Press(window, {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}); break;
-            case SelectSome: box.setSelection(2, 3); break;
-            case ClickInside: Click(window, InWindow(40, box.height() / 2)); break;
-            case ClickOutside: Click(window, QPoint(5, box.window()->height() - 5)); break;
-            case OtherActive:
-                other.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-                break;
-            case BackActive:
-                box.window()->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(box.window()));
-                break;
+                case Tab:
+                    Press(window, {Qt::Key_Tab});
+                    break;
+                case Backtab:
+                    Press(window, {Qt::Key_Backtab, Qt::ShiftModifier});
+                    break;
+                case SelectWord:
+                    Press(window, {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier});
+                    break;
+                case SelectSome:
+                    box.setSelection(2, 3);
+                    break;
+                case ClickInside:
+                    Click(window, InWindow(40, box.height() / 2));
+                    break;
+                case ClickOutside:
+                    Click(window, QPoint(5, box.window()->height() - 5));
+                    break;
+                case OtherActive:
+                    other.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                    break;
+                case BackActive:
+                    box.window()->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(box.window()));
+                    break;
             }
         }
     }
@@ -386,15 +405,33 @@ TEST_F(EditFocus, FocusComesAndGoesAsInQtsOwn) {
 // ---- accessibility ----
 
 std::string Flags(const QAccessible::State& s) {
+    const std::pair<const char*, bool> flags[] = {{"disabled", s.disabled},
+                                                  {"selected", s.selected},
+                                                  {"focusable", s.focusable},
+                                                  {"focused", s.focused},
+                                                  {"pressed", s.pressed},
+                                                  {"checkable", s.checkable},
+                                                  {"checked", s.checked},
+                                                  {"readOnly", s.readOnly},
+                                                  {"hotTracked", s.hotTracked},
+                                                  {"invisible", s.invisible},
+                                                  {"offscreen", s.offscreen},
+                                                  {"sizeable", s.sizeable},
+                                                  {"movable", s.movable},
+                                                  {"selectable", s.selectable},
+                                                  {"passwordEdit", s.passwordEdit},
+                                                  {"hasPopup", s.hasPopup},
+                                                  {"modal", s.modal},
+                                                  {"active", s.active},
+                                                  {"invalid", s.invalid},
+                                                  {"editable", s.editable},
+                                                  {"multiLine", s.multiLine},
+                                                  {"selectableText", s.selectableText},
+                                                  {"supportsAutoCompletion", s.supportsAutoCompletion},
+                                                  {"searchEdit", s.searchEdit}};
     std::string out;
-#define EDIT_FLAG(f) \
-    if (s.f) out += #f " ";
-    EDIT_FLAG(disabled) EDIT_FLAG(selected) EDIT_FLAG(focusable) EDIT_FLAG(focused) EDIT_FLAG(pressed)
-    EDIT_FLAG(checkable) EDIT_FLAG(checked) EDIT_FLAG(readOnly) EDIT_FLAG(hotTracked) EDIT_FLAG(invisible)
-    EDIT_FLAG(offscreen) EDIT_FLAG(sizeable) EDIT_FLAG(movable) EDIT_FLAG(selectable) EDIT_FLAG(passwordEdit)
-    EDIT_FLAG(hasPopup) EDIT_FLAG(modal) EDIT_FLAG(active) EDIT_FLAG(invalid) EDIT_FLAG(editable)
-    EDIT_FLAG(multiLine) EDIT_FLAG(selectableText) EDIT_FLAG(supportsAutoCompletion) EDIT_FLAG(searchEdit)
-#undef EDIT_FLAG
+    for (auto [name, set] : flags)
+        if (set) out += std::string(name) + " ";
     return out;
 }
 
@@ -419,7 +456,8 @@ std::string Accessible(QWidget& box) {
         out << " " << start << ".." << end;
     }
     out << "\ntext \"" << Show(t->text(0, n)) << "\", part \"" << Show(t->text(n / 3, 2 * n / 3)) << "\"\n";
-    for (auto [boundary, name] : {std::pair{QAccessible::CharBoundary, "char"}, {QAccessible::WordBoundary, "word"},
+    for (auto [boundary, name] : {std::pair{QAccessible::CharBoundary, "char"},
+                                  {QAccessible::WordBoundary, "word"},
                                   {QAccessible::LineBoundary, "line"}}) {
         out << name << ":";
         // Not at the end: Qt's own search for a word there never returns.
@@ -451,7 +489,8 @@ TEST_F(EditAccess, WhatAScreenReaderReadsAsQtsOwn) {
         {"a text, the cursor inside", words, {home, wordRight}},
         {"a text, unfocused", words, {home, wordRight}, false},
         {"a selection", words, {home, wordRight, selectWord, selectWord}},
-        {"after typing and a backspace", words,
+        {"after typing and a backspace",
+         words,
          {home, wordRight, {Qt::Key_A, Qt::NoModifier, "a"}, {Qt::Key_B, Qt::NoModifier, "b"}, back}},
         {"other scripts", u"caf\u00e9 e\u0301te \U0001F600 \u05e9\u05dc\u05d5\u05dd def"_s, {home, wordRight}},
     };

@@ -7,8 +7,7 @@ class TEditForm : public ui::TForm {
 public:
     using ui::TForm::TForm;
     static const ui::TFormClass& ClassInfo() {
-        static const ui::TFormClass info =
-            ui::TFormClassOf<TEditForm>("TEditForm").Field("Edit1", &TEditForm::Edit1);
+        static const ui::TFormClass info = ui::TFormClassOf<TEditForm>("TEditForm").Field("Edit1", &TEditForm::Edit1);
         return info;
     }
     ui::TEdit* Edit1 = nullptr;

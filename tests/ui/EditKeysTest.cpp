@@ -2,6 +2,7 @@
 // start in ordinary texts, then undo and redo of what it did; and seeded
 // random runs of keys, typing and undo chains, which is where the grouping
 // of edits into undo steps shows.
+#include <algorithm>
 #include <random>
 
 #include "EditOracle.h"
@@ -55,25 +56,56 @@ std::vector<Stroke> EditingKeys() {
                       Qt::Key_Up, Qt::Key_Down})
         for (Qt::KeyboardModifiers m : {none, shift, ctrl, ctrlShift}) keys.push_back({k, m});
     const Stroke more[] = {
-        {Qt::Key_A, ctrl},        {Qt::Key_Z, ctrl},          {Qt::Key_Z, ctrlShift},     {Qt::Key_Y, ctrl},
-        {Qt::Key_C, ctrl},        {Qt::Key_X, ctrl},          {Qt::Key_V, ctrl},          {Qt::Key_Insert, ctrl},
-        {Qt::Key_Insert, shift},  {Qt::Key_K, ctrl},          {Qt::Key_U, ctrl},          {Qt::Key_W, ctrl},
-        {Qt::Key_H, ctrl},        {Qt::Key_J, ctrl},          {Qt::Key_A, ctrlShift},     {Qt::Key_Backspace, alt},
-        {Qt::Key_Return, none},   {Qt::Key_Enter, Qt::KeypadModifier},                    {Qt::Key_Return, shift},
-        {Qt::Key_Escape, none},   {Qt::Key_Insert, none},     {Qt::Key_PageUp, none},     {Qt::Key_PageDown, shift},
-        {Qt::Key_F2, none},
+        {Qt::Key_A, ctrl},        {Qt::Key_Z, ctrl},         {Qt::Key_Z, ctrlShift},
+        {Qt::Key_Y, ctrl},        {Qt::Key_C, ctrl},         {Qt::Key_X, ctrl},
+        {Qt::Key_V, ctrl},        {Qt::Key_Insert, ctrl},    {Qt::Key_Insert, shift},
+        {Qt::Key_K, ctrl},        {Qt::Key_U, ctrl},         {Qt::Key_W, ctrl},
+        {Qt::Key_H, ctrl},        {Qt::Key_J, ctrl},         {Qt::Key_A, ctrlShift},
+        {Qt::Key_Backspace, alt}, {Qt::Key_Return, none},    {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Return, shift},  {Qt::Key_Escape, none},    {Qt::Key_Insert, none},
+        {Qt::Key_PageUp, none},   {Qt::Key_PageDown, shift}, {Qt::Key_F2, none},
     };
     keys.insert(keys.end(), std::begin(more), std::end(more));
-    for (const Stroke& s :
-         Bindings({K::Undo, K::Redo, K::SelectAll, K::Deselect, K::Copy, K::Cut, K::Paste, K::Delete, K::Backspace,
-                   K::DeleteStartOfWord, K::DeleteEndOfWord, K::DeleteEndOfLine, K::DeleteCompleteLine,
-                   K::MoveToNextChar, K::MoveToPreviousChar, K::MoveToNextWord, K::MoveToPreviousWord,
-                   K::MoveToStartOfLine, K::MoveToEndOfLine, K::MoveToStartOfBlock, K::MoveToEndOfBlock,
-                   K::MoveToStartOfDocument, K::MoveToEndOfDocument, K::MoveToNextLine, K::MoveToPreviousLine,
-                   K::SelectNextChar, K::SelectPreviousChar, K::SelectNextWord, K::SelectPreviousWord,
-                   K::SelectStartOfLine, K::SelectEndOfLine, K::SelectStartOfBlock, K::SelectEndOfBlock,
-                   K::SelectStartOfDocument, K::SelectEndOfDocument, K::InsertParagraphSeparator,
-                   K::InsertLineSeparator, K::Cancel, K::Back, K::Forward}))
+    for (const Stroke& s : Bindings({K::Undo,
+                                     K::Redo,
+                                     K::SelectAll,
+                                     K::Deselect,
+                                     K::Copy,
+                                     K::Cut,
+                                     K::Paste,
+                                     K::Delete,
+                                     K::Backspace,
+                                     K::DeleteStartOfWord,
+                                     K::DeleteEndOfWord,
+                                     K::DeleteEndOfLine,
+                                     K::DeleteCompleteLine,
+                                     K::MoveToNextChar,
+                                     K::MoveToPreviousChar,
+                                     K::MoveToNextWord,
+                                     K::MoveToPreviousWord,
+                                     K::MoveToStartOfLine,
+                                     K::MoveToEndOfLine,
+                                     K::MoveToStartOfBlock,
+                                     K::MoveToEndOfBlock,
+                                     K::MoveToStartOfDocument,
+                                     K::MoveToEndOfDocument,
+                                     K::MoveToNextLine,
+                                     K::MoveToPreviousLine,
+                                     K::SelectNextChar,
+                                     K::SelectPreviousChar,
+                                     K::SelectNextWord,
+                                     K::SelectPreviousWord,
+                                     K::SelectStartOfLine,
+                                     K::SelectEndOfLine,
+                                     K::SelectStartOfBlock,
+                                     K::SelectEndOfBlock,
+                                     K::SelectStartOfDocument,
+                                     K::SelectEndOfDocument,
+                                     K::InsertParagraphSeparator,
+                                     K::InsertLineSeparator,
+                                     K::Cancel,
+                                     K::Back,
+                                     K::Forward}))
         if (std::find(keys.begin(), keys.end(), s) == keys.end()) keys.push_back(s);
     return keys;
 }
@@ -82,64 +114,109 @@ std::vector<Stroke> EditingKeys() {
 // punctuation, accented letters, a combining mark, one beyond the BMP, a
 // right-to-left letter, and Ctrl with a letter, which types nothing.
 std::vector<Stroke> TypedKeys() {
-    return {Typed("a"),          Typed("Z", Qt::ShiftModifier), Typed("x", Qt::AltModifier),
-            Typed("5"),          Typed(" "),                    Typed(","),
-            Typed("-"),          Typed(u"\u00e9"_s),            Typed(u"\u0301"_s),
-            Typed(u"\U0001F600"_s), Typed(u"\u05e9"_s),        Typed("q", Qt::ControlModifier)};
+    return {Typed("a"),
+            Typed("Z", Qt::ShiftModifier),
+            Typed("x", Qt::AltModifier),
+            Typed("5"),
+            Typed(" "),
+            Typed(","),
+            Typed("-"),
+            Typed(u"\u00e9"_s),
+            Typed(u"\u0301"_s),
+            Typed(u"\U0001F600"_s),
+            Typed(u"\u05e9"_s),
+            Typed("q", Qt::ControlModifier)};
 }
 
-class EditKeys : public edittest::EditOracle {};
+class EditKeys : public edittest::EditOracle {
+protected:
+    void EveryKeyFromEveryStart(const std::vector<Stroke>& keys);
+};
 
-// Today's box handles Ctrl+Delete itself, and from a selection whose word
-// move ends on its anchor it deletes nothing, where Qt's deletes the next
-// character. Left out while the box is Qt's line edit underneath.
-bool KnownWordDeleteDifference(const Stroke& key, bool backwardSelection) {
+// Today's box handles some keys itself, and differs from Qt's there: from a
+// selection whose word move ends on its anchor, Ctrl+Delete deletes nothing,
+// where Qt's deletes the next character; and where Ctrl+Shift+Insert pastes
+// (X11), it pastes the clipboard, where Qt's pastes the primary selection.
+// Left out while the box is Qt's line edit underneath.
+bool KnownDifference(const Stroke& key, bool backwardSelection) {
     const QKeyEvent event(QEvent::KeyPress, key.key, key.mods);
-    return edittest::TodaysBox && backwardSelection && event.matches(QKeySequence::DeleteEndOfWord);
+    const bool wordDelete = backwardSelection && event.matches(QKeySequence::DeleteEndOfWord);
+    const bool primaryPaste = key.key == Qt::Key_Insert && key.mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                              event.matches(QKeySequence::Paste);
+    return edittest::TodaysBox && (wordDelete || primaryPaste);
 }
 
-TEST_F(EditKeys, EveryKeyFromEveryStartThenUndoAndRedo) {
-    std::vector<Stroke> keys = EditingKeys();
-    for (const Stroke& s : TypedKeys()) keys.push_back(s);
+// Each key from each start of each text, then undo and redo of what it did.
+void EditKeys::EveryKeyFromEveryStart(const std::vector<Stroke>& keys) {
     const Stroke undo = Chord(QKeySequence::keyBindings(QKeySequence::Undo).at(0)[0]);
     const Stroke redo = Chord(QKeySequence::keyBindings(QKeySequence::Redo).at(0)[0]);
     int clip = 0, mismatches = 0;
-    auto check = [&](const edittest::State& got, const edittest::State& want, const char* when) {
+    std::string what;
+    // False where the case ends: at a difference, or where Qt's own box left its text.
+    auto same = [&](const edittest::State& got, const edittest::State& want, const char* when) {
+        if (!edittest::WithinText(want)) {
+            edittest::NotCompared(edittest::QtLeftItsText, what + ", " + when);
+            return false;
+        }
         if (got == want) return true;
         EXPECT_EQ(got, want) << when;
-        return ++mismatches < 10;
+        ++mismatches;
+        return false;
     };
     for (const Sample& sample : Samples()) {
         for (auto [at, length] : sample.starts) {
+            ++clip;  // each key meets other clipboards from each start
             for (const Stroke& key : keys) {
-                const QString clipboard = Clips[clip++ % 4];
-                const std::string what = std::string(sample.what) + ", from " + std::to_string(at) + "+" +
-                                         std::to_string(length) + ", " + Name(key) + ", clipboard \"" +
-                                         Show(clipboard) + "\"";
+                const QString clipboard = Clips[clip % 4], primary = Clips[(clip + 2) % 4];
+                ++clip;
+                if (mismatches >= 10) return;
+                what = std::string(sample.what) + ", from " + std::to_string(at) + "+" + std::to_string(length) + ", " +
+                       Name(key) + ", clipboard \"" + Show(clipboard) + "\", primary \"" + Show(primary) + "\"";
                 SCOPED_TRACE(what);
-                auto [want, got] = Both(clipboard, [&](auto& box, QWindow* window) {
+                auto [want, got] = Both(clipboard, primary, [&](auto& box, QWindow* window) {
                     Reset(box, sample.text);
                     edittest::Place(box, at, length);
                     Press(window, key);
                 });
-                if (got != want && KnownWordDeleteDifference(key, length < 0)) {
-                    edittest::NoteKnownDifference(what);
+                if (got != want && KnownDifference(key, length < 0)) {
+                    edittest::NotCompared(edittest::TodayDiffers, what);
                     continue;
                 }
-                if (!check(got, want, "after the key")) return;
+                if (!same(got, want, "after the key")) continue;
                 if (want.text == sample.text) continue;
                 // What undo gives back, and redo makes again, from there.
-                std::tie(want, got) = Both(want.clipboard, [&](auto&, QWindow* window) { Press(window, undo); });
-                if (!check(got, want, "after undo")) return;
-                std::tie(want, got) = Both(want.clipboard, [&](auto&, QWindow* window) { Press(window, redo); });
-                if (!check(got, want, "after redo")) return;
+                auto press = [&](const Stroke& k) {
+                    return Both(want.clipboard, want.primary, [&](auto&, QWindow* window) { Press(window, k); });
+                };
+                std::tie(want, got) = press(undo);
+                if (!same(got, want, "after undo")) continue;
+                std::tie(want, got) = press(redo);
+                same(got, want, "after redo");
             }
         }
     }
 }
 
-// Seeded runs that mix every key with typing, undo and redo chains and a
-// clipboard that changes; each run starts anew now and then from one of the
+TEST_F(EditKeys, EveryKeyFromEveryStartThenUndoAndRedo) {
+    std::vector<Stroke> keys = EditingKeys();
+    for (const Stroke& s : TypedKeys()) keys.push_back(s);
+    EveryKeyFromEveryStart(keys);
+}
+
+// The keys of the clipboards and the line, which X11 binds more of (Ctrl+K,
+// Ctrl+U, Ctrl+Shift+Insert, the keys F14 to F20): also run on an X server.
+TEST_F(EditKeys, ClipboardAndLineKeysOfThePlatformFromEveryStart) {
+    using K = QKeySequence;
+    std::vector<Stroke> keys =
+        Bindings({K::Copy, K::Cut, K::Paste, K::Undo, K::Redo, K::DeleteEndOfLine, K::DeleteCompleteLine, K::Deselect});
+    for (const Stroke& s : {Stroke{Qt::Key_K, Qt::ControlModifier}, Stroke{Qt::Key_U, Qt::ControlModifier},
+                            Stroke{Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier}})
+        if (std::find(keys.begin(), keys.end(), s) == keys.end()) keys.push_back(s);
+    EveryKeyFromEveryStart(keys);
+}
+
+// Seeded runs that mix every key with typing, undo and redo chains and
+// clipboards that change; each run starts anew now and then from one of the
 // texts, well before the box's bound on its history is near.
 TEST_F(EditKeys, RandomRunsOfKeysTypingAndUndoChains) {
     std::vector<Stroke> keys = EditingKeys();
@@ -154,17 +231,19 @@ TEST_F(EditKeys, RandomRunsOfKeysTypingAndUndoChains) {
         };
         auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
         std::vector<std::string> log;  // the steps of this run so far
-        QString clipboard;
+        QString clipboard, primary;
         qsizetype records = 0;  // an upper bound on the undo records since the text was set
+        bool anew = true;
         for (int step = 0; step < Steps; ++step) {
             std::vector<Stroke> strokes;
-            if (step % 150 == 0 || records > 12000 || chance(1)) {
+            if (anew || step % 150 == 0 || records > 12000 || chance(1)) {
+                anew = false;
                 const Sample& sample = pick(Samples());
                 const auto [at, length] = pick(sample.starts);
                 log.push_back(std::string("text: ") + sample.what + " from " + std::to_string(at) + "+" +
                               std::to_string(length));
                 records = 0;
-                auto [want, got] = Both(clipboard, [&](auto& box, QWindow*) {
+                auto [want, got] = Both(clipboard, primary, [&](auto& box, QWindow*) {
                     Reset(box, sample.text);
                     edittest::Place(box, at, length);
                 });
@@ -173,7 +252,8 @@ TEST_F(EditKeys, RandomRunsOfKeysTypingAndUndoChains) {
             }
             if (chance(3)) {
                 clipboard = pick(Clips);
-                log.push_back("clipboard: \"" + Show(clipboard) + "\"");
+                primary = pick(Clips);
+                log.push_back("clipboard: \"" + Show(clipboard) + "\", primary \"" + Show(primary) + "\"");
                 continue;
             }
             const int kind = std::uniform_int_distribution<int>(0, 99)(random);
@@ -182,23 +262,29 @@ TEST_F(EditKeys, RandomRunsOfKeysTypingAndUndoChains) {
             } else if (kind < 75) {
                 strokes.push_back(pick(keys));
             } else if (kind < 90) {
-                for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n) strokes.push_back(pick(undos));
+                for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n)
+                    strokes.push_back(pick(undos));
             } else {
-                for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) strokes.push_back(pick(redos));
+                for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n)
+                    strokes.push_back(pick(redos));
             }
             const bool backward = Ours().hasSelectedText() && Ours().cursorPosition() == Ours().selectionStart();
             std::string what;
             for (const Stroke& s : strokes) what += Name(s) + " ";
             log.push_back(what);
             records += Ours().text().size() * static_cast<qsizetype>(strokes.size()) + 16;
-            auto [want, got] = Both(clipboard, [&](auto&, QWindow* window) {
+            auto [want, got] = Both(clipboard, primary, [&](auto&, QWindow* window) {
                 for (const Stroke& s : strokes) Press(window, s);
             });
             clipboard = want.clipboard;
-            if (got != want && KnownWordDeleteDifference(strokes[0], backward)) {
-                edittest::NoteKnownDifference("seed " + std::to_string(seed) + ", step " + std::to_string(step) +
-                                              ": " + what + "from a backward selection");
-                step = (step / 150 + 1) * 150 - 1;  // the boxes went apart: on with a text anew
+            primary = want.primary;
+            const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
+            const char* why = !edittest::WithinText(want)                            ? edittest::QtLeftItsText
+                              : got != want && KnownDifference(strokes[0], backward) ? edittest::TodayDiffers
+                                                                                     : nullptr;
+            if (why) {
+                edittest::NotCompared(why, where);
+                anew = true;  // the boxes may have gone apart
                 continue;
             }
             if (got != want) {

@@ -23,8 +23,8 @@ struct Gesture {
 };
 
 const char* KindName(Gesture::Kind k) {
-    static const char* names[] = {"click",           "Shift+click",  "drag",        "double click",
-                                  "double click and drag", "triple click", "right click", "middle click"};
+    static const char* names[] = {"click",        "Shift+click", "drag",        "double click", "double click and drag",
+                                  "triple click", "right click", "middle click"};
     return names[k];
 }
 
@@ -36,8 +36,8 @@ protected:
     // platform's threshold selects to the start or the end.
     void Perform(QWidget& box, const Gesture& g, int y, int clickRow) {
         QWindow* w = WindowOf(box);
-        const bool doubled = g.kind == Gesture::DoubleClick || g.kind == Gesture::DoubleClickDrag ||
-                             g.kind == Gesture::TripleClick;
+        const bool doubled =
+            g.kind == Gesture::DoubleClick || g.kind == Gesture::DoubleClickDrag || g.kind == Gesture::TripleClick;
         if (doubled) y = clickRow;
         const QPoint at = InWindow(g.x, y);
         AwayFromTripleClick(box, at);
@@ -138,6 +138,38 @@ TEST_F(EditMouse, GesturesAtPlacesAcrossTheBox) {
             ASSERT_EQ(got, want);
             EXPECT_EQ(menus[1], menus[0]) << "a menu opened";
         }
+    }
+}
+
+// Where the platform has a primary selection (X11), what the mouse selects
+// goes there and the middle button pastes it where it is pressed; also run
+// on an X server. Elsewhere the middle button only moves the cursor.
+TEST_F(EditMouse, ThePrimarySelectionAndTheMiddleButton) {
+    struct Case {
+        const char* what;
+        std::vector<Gesture> gestures;
+    };
+    const Case cases[] = {
+        {"a drag", {{Gesture::Drag, 20, 60}}},
+        {"a double click", {{Gesture::DoubleClick, 55}}},
+        {"a triple click", {{Gesture::TripleClick, 30}}},
+        {"Shift+click", {{Gesture::ShiftClick, 40}}},
+        {"the middle button at the start", {{Gesture::MiddleClick, 2}}},
+        {"the middle button inside", {{Gesture::MiddleClick, 45}}},
+        {"the middle button past the end", {{Gesture::MiddleClick, 200}}},
+        {"a drag, then the middle button", {{Gesture::Drag, 20, 60}, {Gesture::MiddleClick, 90}}},
+        {"a drag, then the middle button inside it", {{Gesture::Drag, 20, 60}, {Gesture::MiddleClick, 40}}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int clickRow = round++ % 2 ? 4 : Ours().height() - 4;
+        auto [want, got] = Both("clip", "primary", [&](auto& box, QWindow*) {
+            Reset(box, "Hello, world 42");
+            QCoreApplication::processEvents();
+            for (const Gesture& g : c.gestures) Perform(box, g, box.height() / 2, clickRow);
+        });
+        EXPECT_EQ(got, want);
     }
 }
 

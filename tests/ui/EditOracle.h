@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QTest>
 #include <climits>
-#include <ostream>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "EditForm.h"
 #include "GuiTest.h"
@@ -42,23 +44,35 @@ struct State {
     bool hasSelection = false;
     QString selected;
     bool undo = false, redo = false;
-    QString clipboard;
+    QString clipboard, primary;  // the X primary selection, empty where there is none
     bool operator==(const State&) const = default;
 };
 
 inline void PrintTo(const State& s, std::ostream* os) {
     *os << "\"" << Show(s.text) << "\" cursor " << s.cursor << ", selection " << s.selectionStart << ".."
         << s.selectionEnd << " (" << s.selectionLength << (s.hasSelection ? ", has" : ", none") << ") \""
-        << Show(s.selected) << "\", undo " << s.undo << ", redo " << s.redo << ", clipboard \""
-        << Show(s.clipboard) << "\"";
+        << Show(s.selected) << "\", undo " << s.undo << ", redo " << s.redo << ", clipboard \"" << Show(s.clipboard)
+        << "\", primary \"" << Show(s.primary) << "\"";
+}
+
+inline QString Primary() {
+    const QClipboard* c = QGuiApplication::clipboard();
+    return c->supportsSelection() ? c->text(QClipboard::Selection) : QString();
 }
 
 template <class Box>
 State StateOf(const Box& box) {
-    return {box.text(),          box.cursorPosition(),   box.selectionStart(),
-            box.selectionEnd(),  box.selectionLength(),  box.hasSelectedText(),
-            box.selectedText(),  box.isUndoAvailable(),  box.isRedoAvailable(),
-            QGuiApplication::clipboard()->text()};
+    return {box.text(),
+            box.cursorPosition(),
+            box.selectionStart(),
+            box.selectionEnd(),
+            box.selectionLength(),
+            box.hasSelectedText(),
+            box.selectedText(),
+            box.isUndoAvailable(),
+            box.isRedoAvailable(),
+            QGuiApplication::clipboard()->text(),
+            Primary()};
 }
 
 // The cursor at `at` (`length` 0) or a selection from `at`; a negative length
@@ -71,12 +85,18 @@ void Place(Box& box, int at, int length) {
         box.setSelection(at, length);
 }
 
-// An empty text empties the clipboard, as nothing copied yet.
-inline void SetClipboard(const QString& text) {
-    if (text.isEmpty())
-        QGuiApplication::clipboard()->clear();
-    else
-        QGuiApplication::clipboard()->setText(text);
+// An empty text empties the clipboard, as nothing copied yet; so for the
+// primary selection where the platform has one.
+inline void SetClipboard(const QString& text, const QString& primary = {}) {
+    QClipboard* c = QGuiApplication::clipboard();
+    for (auto [mode, content] : {std::pair{QClipboard::Clipboard, text}, {QClipboard::Selection, primary}}) {
+        if (mode == QClipboard::Selection && !c->supportsSelection()) continue;
+        if (c->text(mode) == content) continue;  // a round trip less on a real X server
+        if (content.isEmpty())
+            c->clear(mode);
+        else
+            c->setText(content, mode);
+    }
 }
 
 // One key with its modifiers and the text it types, if any; without a text
@@ -134,8 +154,24 @@ inline void Mouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButton
 // while it is, with a note; a box of its own is compared on them too.
 inline constexpr bool TodaysBox = std::is_base_of_v<QLineEdit, ui::EditWidget>;
 
-inline void NoteKnownDifference(const std::string& what) {
-    std::printf("[ KNOWN    ] today's box differs from Qt's here, not compared: %s\n", what.c_str());
+// A case left out, and why, in the test's output.
+inline void NotCompared(const std::string& why, const std::string& what) {
+    std::printf("[ NOT COMPARED ] %s: %s\n", why.c_str(), what.c_str());
+    std::fflush(stdout);
+}
+inline const char* const TodayDiffers = "today's box differs from Qt's here";
+
+// Qt's own box can leave its text: an edit of a selection made backwards
+// (typing over it, a word deleted from it), undone and redone, leaves it a
+// selection that starts at -1, and its next edit reads from outside its text.
+// Such states are Qt's fault; where one comes, the comparison ends.
+inline const char* const QtLeftItsText = "Qt's own box has a selection outside its text";
+inline bool WithinText(const State& s) {
+    const int n = static_cast<int>(s.text.size());
+    if (s.cursor < 0 || s.cursor > n) return false;
+    if (!s.hasSelection) return true;
+    return s.selectionStart >= 0 && s.selectionStart <= s.selectionEnd && s.selectionEnd <= n &&
+           s.selectionEnd - s.selectionStart == s.selectionLength;
 }
 
 class EditOracle : public ::testing::Test {
@@ -176,15 +212,20 @@ protected:
     }
 
     // Runs `steps(box, window)` on the oracle, then on ours, each from the
-    // clipboard `clip`; returns the oracle's state and ours.
+    // clipboard `clip` and the primary selection `primary`; returns the
+    // oracle's state and ours.
     template <class Steps>
-    std::pair<State, State> Both(const QString& clip, Steps&& steps) {
-        SetClipboard(clip);
+    std::pair<State, State> Both(const QString& clip, const QString& primary, Steps&& steps) {
+        SetClipboard(clip, primary);
         steps(Oracle(), WindowOf(Oracle()));
         const State want = StateOf(Oracle());
-        SetClipboard(clip);
+        SetClipboard(clip, primary);
         steps(Ours(), WindowOf(Ours()));
         return {want, StateOf(Ours())};
+    }
+    template <class Steps>
+    std::pair<State, State> Both(const QString& clip, Steps&& steps) {
+        return Both(clip, {}, std::forward<Steps>(steps));
     }
 
     // Where a point of the box lies in its window (the same in both).

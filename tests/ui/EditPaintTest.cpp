@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
-#include <functional>
 
 #include "EditOracle.h"
 
@@ -33,7 +32,8 @@ int Differences(const QImage& got, const QImage& want, const char* what) {
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x) n += got.pixel(x, y) != want.pixel(x, y);
     if (n) {
-        const QString base = QDir(QString::fromStdString(testing::TempDir())).filePath("edit-look-" + QString(what).replace(' ', '-'));
+        const QString base =
+            QDir(QString::fromStdString(testing::TempDir())).filePath("edit-look-" + QString(what).replace(' ', '-'));
         got.save(base + "-ours.png");
         want.save(base + "-qt.png");
         std::printf("pictures: %s-ours.png, %s-qt.png\n", qPrintable(base), qPrintable(base));
@@ -54,8 +54,9 @@ protected:
         if (!look.preedit.isEmpty()) {
             QTextCharFormat underline;
             underline.setFontUnderline(true);
-            QInputMethodEvent event(look.preedit, {{QInputMethodEvent::TextFormat, 0, int(look.preedit.size()), underline},
-                                                   {QInputMethodEvent::Cursor, int(look.preedit.size()), 1, {}}});
+            QInputMethodEvent event(look.preedit,
+                                    {{QInputMethodEvent::TextFormat, 0, int(look.preedit.size()), underline},
+                                     {QInputMethodEvent::Cursor, int(look.preedit.size()), 1, {}}});
             QCoreApplication::sendEvent(&box, &event);
             QCoreApplication::processEvents();
         }
@@ -73,7 +74,8 @@ TEST_F(EditLook, StatesLookAsQtsOwn) {
     const QString longText =
         u"The quick brown fox jumps over the lazy dog, caf\u00e9 \U0001F600 0123456789, and on past the edge."_s;
     const Stroke home{Qt::Key_Home}, end{Qt::Key_End}, wordLeft{Qt::Key_Left, Qt::ControlModifier},
-        wordRight{Qt::Key_Right, Qt::ControlModifier}, selectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
+        wordRight{Qt::Key_Right, Qt::ControlModifier},
+        selectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
         selectWordRight{Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier}, all{Qt::Key_A, Qt::ControlModifier},
         del{Qt::Key_Delete}, backspace{Qt::Key_Backspace};
     const std::vector<Look> looks = {
@@ -83,23 +85,34 @@ TEST_F(EditLook, StatesLookAsQtsOwn) {
         {"a short text, the cursor inside", shortText, {home, wordRight}},
         {"a short text, a word selected", shortText, {home, selectWordRight}},
         {"a short text, unfocused", shortText, {}, Shown::Unfocused},
-        {"a short text, a selection in a window gone inactive", shortText, {home, selectWordRight}, Shown::InactiveWindow},
+        {"a short text, a selection in a window gone inactive",
+         shortText,
+         {home, selectWordRight},
+         Shown::InactiveWindow},
         {"a right-to-left word", u"abc \u05e9\u05dc\u05d5\u05dd def"_s, {home, wordRight, wordRight}},
         {"combining marks and a pair", u"e\u0301te \U0001F600 cafe\u0301"_s, {home, selectWordRight}},
         {"line breaks and tabs", "one\ttwo\nthree\r\nfour", {end}},
         {"a long text, the cursor at its end", longText, {end}},
         {"a long text, the cursor at its start", longText, {home}},
         {"a long text, scrolled back to the middle", longText, {end, wordLeft, wordLeft, wordLeft, wordLeft, wordLeft}},
-        {"a long text, moved on past the right edge", longText,
+        {"a long text, moved on past the right edge",
+         longText,
          {home, wordRight, wordRight, wordRight, wordRight, wordRight, wordRight, wordRight, wordRight}},
-        {"a long text, a selection backwards", longText, {end, wordLeft, selectWordLeft, selectWordLeft, selectWordLeft}},
+        {"a long text, a selection backwards",
+         longText,
+         {end, wordLeft, selectWordLeft, selectWordLeft, selectWordLeft}},
         {"a long text, all selected", longText, {home, all}},
-        {"a long text, typed at its end", longText, {end, {Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Y, Qt::NoModifier, "y"}}},
+        {"a long text, typed at its end",
+         longText,
+         {end, {Qt::Key_X, Qt::NoModifier, "x"}, {Qt::Key_Y, Qt::NoModifier, "y"}}},
         {"a long text, deleted at its start", longText, {home, del, del, del}},
         {"a long text, a word deleted back", longText, {end, wordLeft, {Qt::Key_Backspace, Qt::ControlModifier}}},
         {"a long text, backspace at its end", longText, {end, backspace, backspace}},
         {"a long text scrolled, unfocused", longText, {end, wordLeft, wordLeft, wordLeft}, Shown::Unfocused},
-        {"a long text selected, window inactive", longText, {end, selectWordLeft, selectWordLeft}, Shown::InactiveWindow},
+        {"a long text selected, window inactive",
+         longText,
+         {end, selectWordLeft, selectWordLeft},
+         Shown::InactiveWindow},
         {"an input method's text before it commits", shortText, {home, wordRight}, Shown::Focused, "pre"},
     };
     for (const Look& look : looks) {
