@@ -120,7 +120,7 @@ TEST_F(EditInput, InputMethodEventsAsInQtsOwn) {
             ASSERT_EQ(got, want);
             EXPECT_EQ(answers[1], answers[0]);
         }
-        // The commits go as one undo step each, as Qt's.
+        // Then undo: it must take back what Qt's takes back.
         auto [want, got] = Both("", [&](auto&, QWindow* window) { Press(window, undo); });
         EXPECT_EQ(got, want) << c.what << ", then undo";
     }
