@@ -5,34 +5,11 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "EditForm.h"
 #include "GuiTest.h"
 #include "ui/EditWidget.h"
 
 namespace {
-
-class TEditForm : public ui::TForm {
-public:
-    using ui::TForm::TForm;
-    static const ui::TFormClass& ClassInfo() {
-        static const ui::TFormClass info =
-            ui::TFormClassOf<TEditForm>("TEditForm").Field("Edit1", &TEditForm::Edit1);
-        return info;
-    }
-    ui::TEdit* Edit1 = nullptr;
-};
-
-const ui::TFormResource EditForm("TEditForm", R"(
-object EditForm: TEditForm
-  ClientWidth = 300
-  ClientHeight = 60
-  object Edit1: TEdit
-    Position.X = 10
-    Position.Y = 10
-    Size.Width = 280
-    Size.Height = 30
-  end
-end
-)");
 
 // More characters than the history may hold.
 constexpr int Large = 20000;
