@@ -393,7 +393,10 @@ void EditWidget::DropPreedit() {
 
 void EditWidget::keyPressEvent(QKeyEvent* e) {
     KeyPress(e);
-    if (e->isAccepted()) RestartBlink();
+    if (!e->isAccepted()) return;
+    RestartBlink();
+    // What a key leaves selected is the window system's selection too.
+    if (hasSelectedText() && QGuiApplication::clipboard()->supportsSelection()) CopyTo(true);
 }
 
 void EditWidget::KeyPress(QKeyEvent* e) {
@@ -578,12 +581,8 @@ QVariant EditWidget::inputMethodQuery(Qt::InputMethodQuery query, const QVariant
             return isEnabled();
         case Qt::ImCursorRectangle:
             return self->CursorRect();
-        case Qt::ImAnchorRectangle: {
-            const int anchor = buffer_.Anchor();
-            if (anchor == cursor) return self->CursorRect();
-            const QRect r = self->CharacterRect(std::min(anchor, buffer_.Length() - 1));
-            return r.isEmpty() ? self->CursorRect() : r;
-        }
+        case Qt::ImAnchorRectangle:
+            return self->RectAt(buffer_.Anchor());
         case Qt::ImFont:
             return font();
         case Qt::ImAbsolutePosition:
@@ -820,7 +819,6 @@ void EditWidget::dropEvent(QDropEvent* e) {
     cursorVisible_ = false;
     e->acceptProposedAction();
     InsertText(dropped);
-    setSelection(pos, static_cast<int>(dropped.size()));
 }
 
 // ---- layout and painting ----
@@ -965,11 +963,13 @@ int EditWidget::XToPos(int x, QTextLine::CursorPosition mode) {
     return pos;
 }
 
-QRect EditWidget::CursorRect() {
+QRect EditWidget::CursorRect() { return RectAt(buffer_.Cursor()); }
+
+QRect EditWidget::RectAt(int pos) {
     const QRect contents = ContentsRect();
     PlaceSlice(contents.width() - 2 * HorizontalMargin, false);
     const QTextLine line = slice_.layout.lineAt(0);
-    const int cix = qRound(line.cursorToX(LayoutPos(buffer_.Cursor()) + preeditCursor_));
+    const int cix = qRound(line.cursorToX(LayoutPos(pos) + preeditCursor_));
     const QRect r(cix - 5, 0, cursorWidth_ + 9, static_cast<int>(line.height() + 1));
     return r.translated(contents.x() - hscroll_ + HorizontalMargin,
                         vscroll_ - slice_.ascent + fontMetrics().ascent());

@@ -125,7 +125,9 @@ private:
     // layout, the text being composed included.
     int XToPos(int x, QTextLine::CursorPosition mode = QTextLine::CursorBetweenCharacters);
     int LayoutPosAt(int x, QTextLine::CursorPosition mode = QTextLine::CursorBetweenCharacters);
+    // Where the cursor is drawn, at the cursor or at another position.
     QRect CursorRect();
+    QRect RectAt(int pos);
     // Whether the style shows the cursor while there is a selection.
     bool BlinksOverSelection() const;
     void SetCursorVisible(bool visible);

@@ -115,8 +115,9 @@ for _ in $(seq 50); do
 done
 [[ $(xclip -o -selection primary 2>/dev/null || true) == 4242 ]] ||
     fail "a double click on 4242 offers \"$(xclip -o -selection primary 2>/dev/null || true)\" as the primary selection"
-printf 7 | xclip -selection primary -i
+# Ctrl+A would offer the box's text: it goes before xclip offers the 7.
 xdotool key --clearmodifiers ctrl+a BackSpace
+printf 7 | xclip -selection primary -i
 xdotool mousemove --window "$wid" "${edit[@]}" click 2
 xdotool mousemove --window "$wid" "${button[@]}" click 1
 until_memo '[[ $(memo_digest) == "$verse7" ]]' "a 7 pasted with the middle button does not show the verse of 7"

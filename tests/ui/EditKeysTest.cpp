@@ -133,17 +133,11 @@ protected:
     void EveryKeyFromEveryStart(const std::vector<Stroke>& keys);
 };
 
-// Today's box handles some keys itself, and differs from Qt's there: from a
-// selection whose word move ends on its anchor, Ctrl+Delete deletes nothing,
-// where Qt's deletes the next character; and where Ctrl+Shift+Insert pastes
-// (X11), it pastes the clipboard, where Qt's pastes the primary selection.
-// Left out while the box is Qt's line edit underneath.
+// Ctrl+Delete from a selection whose word move ends on its anchor deletes
+// nothing in our box, as it always has; Qt's deletes the character after it.
 bool KnownDifference(const Stroke& key, bool backwardSelection) {
     const QKeyEvent event(QEvent::KeyPress, key.key, key.mods);
-    const bool wordDelete = backwardSelection && event.matches(QKeySequence::DeleteEndOfWord);
-    const bool primaryPaste = key.key == Qt::Key_Insert && key.mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
-                              event.matches(QKeySequence::Paste);
-    return edittest::TodaysBox && (wordDelete || primaryPaste);
+    return backwardSelection && event.matches(QKeySequence::DeleteEndOfWord);
 }
 
 // Each key from each start of each text, then undo and redo of what it did.

@@ -18,7 +18,7 @@
 
 #include "EditForm.h"
 #include "GuiTest.h"
-#include "ui/Widgets.h"
+#include "ui/EditWidget.h"
 
 namespace edittest {
 
@@ -149,17 +149,12 @@ inline void Mouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButton
     QCoreApplication::processEvents();
 }
 
-// Today's box is Qt's line edit underneath, with its own handling of some
-// edits. Cases where that is known to differ from Qt's own are left out
-// while it is, with a note; a box of its own is compared on them too.
-inline constexpr bool TodaysBox = std::is_base_of_v<QLineEdit, ui::EditWidget>;
-
 // A case left out, and why, in the test's output.
 inline void NotCompared(const std::string& why, const std::string& what) {
     std::printf("[ NOT COMPARED ] %s: %s\n", why.c_str(), what.c_str());
     std::fflush(stdout);
 }
-inline const char* const TodayDiffers = "today's box differs from Qt's here";
+inline const char* const TodayDiffers = "our box differs from Qt's here on purpose";
 
 // Qt's own box can leave its text: an edit of a selection made backwards
 // (typing over it, a word deleted from it), undone and redone, leaves it a
