@@ -109,3 +109,22 @@ if [[ -z ${MERIVAN_SANITIZED:-} ]]; then
     grep -Eqx "Runtime error 217 at $hex16" "$work/oomx.err" || fail "no runtime error line: $(cat "$work/oomx.err")"
     ok "memory running out at start-up gives runtime error 217 on stderr"
 fi
+
+# Closed standard streams are opened on /dev/null before anything else opens
+# a descriptor: the program ends as it does with them open. With a display,
+# and no XDG_RUNTIME_DIR for Qt to warn about, the X connection would
+# otherwise take number 2 and Qt's warning would be written into it.
+for closed in "2" "0 1 2"; do
+    redirect=
+    for fd in $closed; do redirect+=" $fd>&-"; done
+    run_headless closed bash -c "exec \"\$@\" $redirect" - "${nodisplay[@]}" XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+    [[ $code -eq 1 ]] || fail "exit code $code without a display and$redirect, expected 1"
+    start_program bash -c "exec \"\$@\" $redirect" - env -u XDG_RUNTIME_DIR XDG_DATA_HOME="$work/bare-data" "$bare/Merivan"
+    wid=$(wait_window '^Talvoren/Calculator$')
+    for fd in $closed; do
+        [[ $(readlink "/proc/$program_pid/fd/$fd") == /dev/null ]] || fail "descriptor $fd is $(readlink "/proc/$program_pid/fd/$fd")"
+    done
+    xwindow close "$wid"
+    expect_exit 0
+    ok "started with$redirect, the program ends as without, with and without a display"
+done
