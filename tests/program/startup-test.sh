@@ -192,3 +192,22 @@ for closed in "2" "0 1 2"; do
     expect_exit 0
     ok "started with$redirect, the program ends as without, with and without a display"
 done
+
+# An executable whose folder's path is longer than the system takes, made and
+# entered one step at a time. Without a folder StartUp it runs on, and the
+# Application Error text names its module; with one the copy cannot be made
+# and says so: runtime error 217.
+step=$(printf 'd%.0s' $(seq 200))
+mkdir -p "$work/deep"
+(cd "$work/deep" && for _ in $(seq 22); do mkdir "$step" && cd "$step"; done && cp "$exe" Merivan)
+in_deep=(bash -c 'cd "$1" && for _ in $(seq 22); do cd "$2"; done && shift 2 && exec "$@"' - "$work/deep" "$step")
+run_headless deep "${in_deep[@]}" "${nodisplay[@]}" XDG_DATA_HOME="$work/deep-data" ./Merivan
+[[ $code -eq 1 ]] || fail "exit code $code from the deep folder without a display, expected 1: $(cat "$work/deep.err")"
+grep -Eqx "Exception EWindowSystemError in module Merivan at $hex16\." "$work/deep.err" ||
+    fail "the Application Error text does not name the module: $(cat "$work/deep.err")"
+"${in_deep[@]}" bash -c 'mkdir StartUp && echo data >StartUp/a.txt'
+run_headless deepcopy "${in_deep[@]}" "${nodisplay[@]}" XDG_DATA_HOME="$work/deep-data" ./Merivan
+[[ $code -eq 217 ]] || fail "exit code $code with a StartUp folder in the deep folder, expected 217"
+grep -Eqx "Runtime error 217 at $hex16" "$work/deepcopy.err" || fail "no runtime error line: $(cat "$work/deepcopy.err")"
+[[ ! -e $work/deep-data ]] || fail "the application-data folder was made"
+ok "an executable folder too long for the system: the module is named, and a StartUp folder there gives 217"
