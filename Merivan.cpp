@@ -2,8 +2,20 @@
 #include "MerivanIcon.h"
 #include "MerivanMain.h"
 #include "MerivanVersion.h"
+#include "rtl/StandardStreams.h"
 #include "ui/Forms.h"
 #include "ui/Identity.h"
+
+#ifdef __ELF__
+namespace {
+// Run by the loader before every static initialiser, the libraries' too: a
+// closed standard stream is mended before any of them can open a descriptor
+// in its place.
+void MendStandardStreams(int, char**, char**) { rtl::OpenClosedStandardStreams(); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const mendStandardStreams)(int, char**, char**) =
+    MendStandardStreams;
+}  // namespace
+#endif
 
 int main() {
     // What the resources give the Windows build: the application's name,

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -91,7 +92,10 @@ std::uintptr_t FindModule(const void* address, char (&name)[256]) noexcept {
     if (!path) {
         const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
         exe[n > 0 ? n : 0] = 0;
-        path = exe;
+        // A path too long for the system to give: the name the program was
+        // started by ends in the same file name, unless it was a link.
+        const auto started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+        path = n > 0 || !started ? exe : started;
     }
     const char* slash = std::strrchr(path, '/');
     std::snprintf(name, sizeof name, "%.255s", slash ? slash + 1 : path);

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/auxv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -34,6 +37,7 @@ namespace {
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
@@ -43,6 +47,24 @@ public:
 private:
     int fd_;
 };
+
+// stat or lstat: false when nothing is there; raises when that cannot be
+// told, a path too long for the system among the reasons, rather than take
+// the entry for missing.
+bool StatOf(int (*call)(const char*, struct stat*), const fs::path& path, struct stat& st) {
+    if (call(path.c_str(), &st) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    RaiseCopyError("Cannot read", path, errno);
+}
+// Whether anything stands at `path`, a link to nothing included.
+bool Exists(const fs::path& path) {
+    struct stat st {};
+    return StatOf(::lstat, path, st);
+}
+bool IsFolder(const fs::path& path) {
+    struct stat st {};
+    return StatOf(::stat, path, st) && S_ISDIR(st.st_mode);
+}
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -57,19 +79,96 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Removes the file that a failed copy has begun and raises: a half-written
-// file would count as existing at the next start and never be mended.
-[[noreturn]] void AbandonCopy(Descriptor& out, const fs::path& to, int error) {
+// A file is written under a temporary name in its target folder and renamed
+// into place only once it is whole and flushed: a start stopped part-way
+// leaves no half file under the file's own name, which the next start would
+// take for the user's. The name is hidden and the unit's own.
+constexpr const char* TemporaryName = StartUpCopyTemporaryName;
+
+// Two starts at once share a folder's temporary file. Whoever renames or
+// removes it holds its lock and has made sure that the name still leads to
+// the file locked. Locks the open temporary `fd`; false when `temp` no
+// longer leads to it.
+bool LockTemporary(int fd, const fs::path& temp) {
+    // Where the file system has no locks this fails, and the copy goes on
+    // without: there only one start at a time is safe.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Removes the temporary file that a start stopped part-way left; waits for
+// one that another start is writing, which is gone by then.
+void RemoveLeftover(const fs::path& temp) {
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), O_RDWR | flags);
+    // The temporary of a read-only file; some file systems lock only what is open for writing.
+    if (fd < 0 && errno == EACCES) fd = ::open(temp.c_str(), O_RDONLY | flags);
+    if (fd < 0) {
+        if (errno == ENOENT) return;
+        RaiseCopyError("Cannot remove", temp, errno);
+    }
+    const Descriptor leftover(fd);
+    if (LockTemporary(fd, temp) && ::unlink(temp.c_str()) != 0 && errno != ENOENT)
+        RaiseCopyError("Cannot remove", temp, errno);
+}
+
+// Creates the temporary file, locked, with the copy's permissions.
+Descriptor CreateTemporary(const fs::path& temp, mode_t mode) {
+    for (;;) {
+        Descriptor out(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (out.Get() < 0) {
+            if (errno != EEXIST) RaiseCopyError("Cannot create", temp, errno);
+            RemoveLeftover(temp);
+        } else if (LockTemporary(out.Get(), temp)) {
+            return out;
+        }  // else another start took it for a leftover before it was locked
+    }
+}
+
+// Removes the locked temporary `out` at `temp` and raises.
+[[noreturn]] void AbandonCopy(Descriptor& out, const fs::path& temp, const fs::path& to, int error) {
+    ::unlink(temp.c_str());
     ::close(out.Release());
-    ::unlink(to.c_str());
     RaiseCopyError("Cannot write", to, error);
+}
+
+// Writes everything of `in` into the temporary `out` and flushes it.
+void WriteCopy(const Descriptor& in, Descriptor& out, const fs::path& temp, const fs::path& to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            AbandonCopy(out, temp, to, errno);
+        }
+        if (n == 0) break;
+        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) AbandonCopy(out, temp, to, errno);
+    }
+    if (::fsync(out.Get()) != 0) AbandonCopy(out, temp, to, errno);
+}
+
+// Renames the whole temporary into place unless something has come to stand
+// there meanwhile: false then.
+bool PlaceCopy(Descriptor& out, const fs::path& temp, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // A file system without that rename (NFS among them): a new link replaces nothing either.
+    if (errno == EINVAL && ::link(temp.c_str(), to.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    AbandonCopy(out, temp, to, errno);
 }
 
 // Copies one file unless something already stands at `to`.
 void CopyFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) {
-        if (fs::is_directory(fs::status(to, ec))) RaiseCopyError("Cannot copy to", to, "a folder stands there");
+    if (Exists(to)) {
+        struct stat st {};
+        if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            RaiseCopyError("Cannot copy to", to, "a folder stands there");
         return;  // an existing file is the user's now, whatever its content
     }
 
@@ -80,34 +179,20 @@ void CopyFile(const fs::path& from, const fs::path& to) {
     if (::fstat(in.Get(), &st) != 0) RaiseCopyError("Cannot read", from, errno);
     if (!S_ISREG(st.st_mode)) RaiseCopyError("Cannot copy", from, "not a regular file");
 
-    // O_EXCL: never write through a link or over a file that appeared meanwhile.
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-    if (out.Get() < 0) {
-        if (errno == EEXIST) return;
-        RaiseCopyError("Cannot create", to, errno);
+    const fs::path temp = to.parent_path() / TemporaryName;
+    Descriptor out = CreateTemporary(temp, st.st_mode & 0777);
+    if (!Exists(to)) {  // else placed by another start while this one waited
+        WriteCopy(in, out, temp, to);
+        if (PlaceCopy(out, temp, to)) return;
     }
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            AbandonCopy(out, to, errno);
-        }
-        if (n == 0) break;
-        if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) AbandonCopy(out, to, errno);
-    }
-    if (::close(out.Release()) != 0) {
-        const int error = errno;
-        ::unlink(to.c_str());
-        RaiseCopyError("Cannot write", to, error);
-    }
+    ::unlink(temp.c_str());
 }
 
 void MakeFolder(const fs::path& folder) {
+    if (IsFolder(folder)) return;
+    if (Exists(folder)) RaiseCopyError("Cannot create folder", folder, "a file stands there");
     std::error_code ec;
-    if (fs::is_directory(fs::status(folder, ec))) return;
-    if (fs::exists(fs::symlink_status(folder, ec))) RaiseCopyError("Cannot create folder", folder, "a file stands there");
-    if (!fs::create_directory(folder, ec) && !fs::is_directory(fs::status(folder, ec)))
+    if (!fs::create_directory(folder, ec) && !IsFolder(folder))
         RaiseCopyError("Cannot create folder", folder, ec.message());
 }
 
@@ -121,13 +206,14 @@ void CopyFolder(const fs::path& from, const fs::path& to, std::set<FolderId>& op
     const FolderId id{st.st_dev, st.st_ino};
     if (!open.insert(id).second) RaiseCopyError("Cannot copy", from, "the folder holds itself through a link");
 
+    RemoveLeftover(to / TemporaryName);
     std::error_code listError;
     fs::directory_iterator it(from, listError);
     for (; !listError && it != fs::directory_iterator(); it.increment(listError)) {
         const fs::path source = it->path();
+        if (source.filename() == TemporaryName) continue;
         const fs::path dest = to / source.filename();
-        std::error_code ec;
-        if (fs::is_directory(fs::status(source, ec))) {
+        if (IsFolder(source)) {
             MakeFolder(dest);
             CopyFolder(source, dest, open);
         } else {
@@ -138,12 +224,35 @@ void CopyFolder(const fs::path& from, const fs::path& to, std::set<FolderId>& op
     open.erase(id);
 }
 
+// The folder "StartUp" beside the executable; empty when there is none, or
+// when no executable is known (no /proc) and so no folder beside it.
+fs::path StartUpBesideExecutable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path source = exe.parent_path() / "StartUp";
+        return IsFolder(source) ? source : fs::path();
+    }
+    if (ec != std::errc::filename_too_long) return fs::path();
+    // The folder's path is too long for the system to give or to use. Whether
+    // a folder "StartUp" lies there is still told by the name the program was
+    // started by, relative to the working folder it started in, as long as
+    // that name is the executable's own and not a link to it.
+    const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    struct stat self {}, named {};
+    if (started && ::stat("/proc/self/exe", &self) == 0 && ::lstat(started, &named) == 0 &&
+        self.st_dev == named.st_dev && self.st_ino == named.st_ino &&
+        !IsFolder(fs::path(started).parent_path() / "StartUp"))
+        return fs::path();
+    RaiseCopyError("Cannot copy", "StartUp", "the path of the executable's folder is too long for the system");
+}
+
 }  // namespace
 
 void CopyStartUpFolder(const fs::path& source, const fs::path& target) {
-    std::error_code ec;
-    if (!fs::is_directory(fs::status(source, ec))) return;
-    if (!fs::is_directory(fs::status(target, ec))) {
+    if (!IsFolder(source)) return;
+    if (!IsFolder(target)) {
+        std::error_code ec;
         fs::create_directories(target, ec);
         if (ec) RaiseCopyError("Cannot create folder", target, ec.message());
     }
@@ -176,11 +285,8 @@ fs::path RoamingAppDataFolder() {
 }
 
 void StartUpCopyInitialization() {
-    const fs::path exeFolder = ExecutableFolder();
-    if (exeFolder.empty()) return;  // no folder known, so none beside it
-    const fs::path source = exeFolder / "StartUp";
-    std::error_code ec;
-    if (!fs::is_directory(fs::status(source, ec))) return;
+    const fs::path source = StartUpBesideExecutable();
+    if (source.empty()) return;
     const fs::path target = RoamingAppDataFolder();
     if (target.empty()) RaiseCopyError("Cannot copy", source, "no application-data folder is known");
     CopyStartUpFolder(source, target);
