@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rtl/UString.h"
 
@@ -82,5 +83,24 @@ public:
 };
 
 [[noreturn]] void RaiseOutOfMemory();
+
+// The two rules for the full stop after an exception's message, one per report:
+// - EndsAboveFullStop: the "Error" box of an exception that leaves an event
+//   handler (ui::TApplication::HandleException, on screen and on the standard
+//   error stream), so " ", "!", "'" and ")" get none;
+// - EndsWithoutFullStop: the "Application Error" text of an exception that
+//   leaves the main body (merivan::ApplicationErrorText and its stand-in on the
+//   standard error stream).
+// An empty message gets none from either. A UTF-8 message is judged by its
+// last byte as a char, so one that ends in a multi-byte sequence ends below "."
+// (the box converts the message to UTF-16 before it asks).
+template <class Char>
+bool EndsAboveFullStop(std::basic_string_view<Char> message) noexcept {
+    return !message.empty() && message.back() > Char('.');
+}
+template <class Char>
+bool EndsWithoutFullStop(std::basic_string_view<Char> message) noexcept {
+    return !message.empty() && message.back() != Char('.');
+}
 
 }  // namespace rtl

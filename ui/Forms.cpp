@@ -317,7 +317,7 @@ void TApplication::HandleException(TObject*) noexcept {
     try {
         if (foreign) message = rtl::UnicodeString::FromUtf8(foreign);
         // The full stop goes to the box apart: the message can be megabytes long.
-        const bool fullStop = !message.IsEmpty() && message.At(message.Length()) > u'.';
+        const bool fullStop = rtl::EndsAboveFullStop(message.View());
         ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK,
                        TMessageModality::Modal, fullStop ? u"." : u"");
     } catch (...) {
@@ -328,8 +328,8 @@ void TApplication::HandleException(TObject*) noexcept {
         } else {
             rtl::WriteUtf8(2, message.View());
         }
-        const bool fullStop = foreign ? *foreign && std::string_view(foreign).back() > '.'
-                                      : !message.IsEmpty() && message.At(message.Length()) > u'.';
+        const bool fullStop =
+            foreign ? rtl::EndsAboveFullStop(std::string_view(foreign)) : rtl::EndsAboveFullStop(message.View());
         rtl::WriteUtf8(2, std::string_view(fullStop ? ".\n" : "\n"));
     }
 }
