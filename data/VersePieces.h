@@ -8,7 +8,9 @@
 
 namespace DataSet::Compiled {
 
-inline constexpr int PieceCount = 3 * VerseCount;
+// zz1, zz2 and zz3.
+inline constexpr int PiecesPerRecord = 3;
+inline constexpr int PieceCount = PiecesPerRecord * VerseCount;
 
 // Every piece of every record back to back, in fill order: zz1, zz2, zz3 of
 // record 1, then of record 2, and so on. 8-bit: every character is ASCII.
