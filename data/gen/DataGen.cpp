@@ -116,7 +116,6 @@ std::string Verses(const std::string& path) {
     for (size_t i = 0; i < lengths.size(); i += PiecesPerRecord)
         out << "    " << lengths[i] << ", " << lengths[i + 1] << ", " << lengths[i + 2] << ",\n";
     out << "};\n\n"
-        << "const std::size_t TextLength = " << text.size() << ";\n\n"
         << "}  // namespace DataSet::Compiled\n";
     return out.str();
 }
