@@ -32,8 +32,6 @@ constexpr char16_t LineBreak[] = u"\r\n";
 constexpr char16_t LineBreak[] = u"\n";
 #endif
 
-void NoStep() {}
-
 // The text of RuntimeErrorText, made without asking for memory.
 void FormatRuntimeError(char (&line)[64], std::uintptr_t address) noexcept {
     std::snprintf(line, sizeof line, "Runtime error %d at %016" PRIXPTR, RuntimeErrorExitCode, address);
@@ -165,7 +163,7 @@ std::vector<rtl::UnitEntry> ProgramUnits() {
         {"cHugeInt", cHugeInt::Initialization, cHugeInt::Finalization},
         {"DataSet", DataSet::Initialization, DataSet::Finalization},
         {"Talvoren", nullptr, nullptr},
-        {"Merivan", nullptr, NoStep},
+        {"Merivan", nullptr, nullptr},
     };
 }
 
