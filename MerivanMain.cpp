@@ -33,7 +33,10 @@ constexpr char16_t LineBreak[] = u"\r\n";
 constexpr char16_t LineBreak[] = u"\n";
 #endif
 
-void NoStep() {}
+// The text of RuntimeErrorText, made without asking for memory.
+void FormatRuntimeError(char (&line)[64], std::uintptr_t address) noexcept {
+    std::snprintf(line, sizeof line, "Runtime error %d at %016" PRIXPTR, RuntimeErrorExitCode, address);
+}
 
 rtl::UnicodeString Hex16(std::uintptr_t value) {
     char text[24];
@@ -124,8 +127,9 @@ void ReportRuntimeError(const void* address) noexcept {
                    ui::TMessageModality::Modal))
         return;
     char line[64];
-    std::snprintf(line, sizeof line, "Runtime error 217 at %016" PRIXPTR "\n", where);
+    FormatRuntimeError(line, where);
     WriteError(line);
+    WriteError("\n");
 }
 
 void ReportApplicationError(const CaughtException& e) noexcept {
@@ -145,10 +149,10 @@ void ReportApplicationError(const CaughtException& e) noexcept {
     if (e.ForeignMessage) {
         const std::string_view message(e.ForeignMessage);
         WriteError(message);
-        fullStop = !message.empty() && message.back() != '.';
+        fullStop = rtl::EndsWithoutFullStop(message);
     } else {
         rtl::WriteUtf8(2, e.Message.View());
-        fullStop = !e.Message.IsEmpty() && e.Message.At(e.Message.Length()) != u'.';
+        fullStop = rtl::EndsWithoutFullStop(e.Message.View());
     }
     WriteError(fullStop ? ".\n" : "\n");
 }
@@ -163,7 +167,7 @@ std::vector<rtl::UnitEntry> ProgramUnits() {
         {"cHugeInt", cHugeInt::Initialization, cHugeInt::Finalization},
         {"DataSet", DataSet::Initialization, DataSet::Finalization},
         {"Talvoren", nullptr, nullptr},
-        {"Merivan", nullptr, NoStep},
+        {"Merivan", nullptr, nullptr},
     };
 }
 
@@ -173,7 +177,11 @@ void MainBody() {
     ui::Application->Run();
 }
 
-rtl::UnicodeString RuntimeErrorText(std::uintptr_t address) { return u"Runtime error 217 at " + Hex16(address); }
+rtl::UnicodeString RuntimeErrorText(std::uintptr_t address) {
+    char line[64];
+    FormatRuntimeError(line, address);
+    return rtl::UnicodeString::FromLatin1(line);
+}
 
 CodeLocation LocateAddress(const void* address) {
     char name[256];
@@ -185,7 +193,7 @@ rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, con
                                         const rtl::UnicodeString& message) {
     rtl::UnicodeString text = u"Exception " + className + u" in module " + where.ModuleName + u" at " +
                               Hex16(where.Offset) + u"." + LineBreak + message;
-    if (!message.IsEmpty() && message.At(message.Length()) != u'.') text += u'.';
+    if (rtl::EndsWithoutFullStop(message.View())) text += u'.';
     text += LineBreak;
     return text;
 }

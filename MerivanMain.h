@@ -12,6 +12,7 @@
 
 namespace merivan {
 
+// The run-time error's number: its text shows it and the process ends with it.
 inline constexpr int RuntimeErrorExitCode = 217;
 inline constexpr int ApplicationErrorExitCode = 1;
 
@@ -31,7 +32,8 @@ void MainBody();
 int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
                const std::function<void()>& exitProcedures);
 
-// "Runtime error 217 at " and the address as 16 upper-case hexadecimal digits.
+// "Runtime error ", RuntimeErrorExitCode, " at " and the address as 16
+// upper-case hexadecimal digits.
 rtl::UnicodeString RuntimeErrorText(std::uintptr_t address);
 
 // Where a code address lies: the file name of its module, without folder, and
@@ -45,7 +47,7 @@ CodeLocation LocateAddress(const void* address);
 
 // The default handler's text: "Exception %s in module %s at %p." with the
 // class, module and relative address, a line break, the message and a full
-// stop unless it is empty or ends with one, and a line break.
+// stop if rtl::EndsWithoutFullStop, and a line break.
 rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, const CodeLocation& where,
                                         const rtl::UnicodeString& message);
 

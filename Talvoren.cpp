@@ -30,18 +30,6 @@ const ui::TFormClass& TForm1::ClassInfo() {
     return info;
 }
 
-namespace {
-
-// Releases the big values of a pi-position lookup, also when a step raises.
-struct HugeIntsReleaser {
-    cHugeInt::HugeInt* values[3];
-    ~HugeIntsReleaser() {
-        for (cHugeInt::HugeInt* v : values) cHugeInt::HugeIntFinalise(*v);
-    }
-};
-
-}  // namespace
-
 namespace talvoren {
 
 using rtl::UnicodeString;
@@ -88,7 +76,7 @@ void ListPiDigits(ui::TStrings& lines, const UnicodeString& ss, int versnum) {
 int PiRemainder(const UnicodeString& ss) {
     // Zeroed first, so that releasing all three is safe on every path.
     cHugeInt::HugeInt a{}, b{}, c{};
-    const HugeIntsReleaser release{{&a, &b, &c}};
+    const cHugeInt::FinaliseGuard releaseA(a), releaseB(b), releaseC(c);
     cHugeInt::HugeIntInitZero(a);
     cHugeInt::HugeIntInitZero(c);
     cHugeInt::HugeIntInitInt32(b, DataSet::VerseCount);

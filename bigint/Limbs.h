@@ -1,6 +1,6 @@
 // The 64-bit limb engine behind the decimal parser: products of limb arrays
 // and the split conversion of digits, in private buffers. Internal to the unit
-// cHugeInt; outside bigint/ only its product test and the benchmark include it.
+// cHugeInt, not part of its interface.
 //
 // The sizes at which the engine changes method are chosen by the cases of
 // bench/BigIntBench.cpp named beside them: each times the conversion of the

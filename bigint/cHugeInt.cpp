@@ -51,18 +51,6 @@ int32_t BitCount(const HugeWord& A) {
 
 inline uint32_t* Words(const HugeWord& A) { return static_cast<uint32_t*>(A.Data); }
 
-// Releases a local value on every path out of a routine.
-class LocalHugeWord {
-public:
-    explicit LocalHugeWord(HugeWord& w) : w_(w) {}
-    ~LocalHugeWord() { HugeWordFinalise(w_); }
-    LocalHugeWord(const LocalHugeWord&) = delete;
-    LocalHugeWord& operator=(const LocalHugeWord&) = delete;
-
-private:
-    HugeWord& w_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -481,10 +469,10 @@ void HugeWordDivide_RR(const HugeWord& A, const HugeWord& B, HugeWord& Q, HugeWo
     } else {
         HugeWordInitHugeWord(D, A);
     }
-    LocalHugeWord releaseD(D);
+    const FinaliseGuard releaseD(D);
     HugeWord E;
     HugeWordInitHugeWord(E, B);
-    LocalHugeWord releaseE(E);
+    const FinaliseGuard releaseE(E);
 
     HugeWordAssignZero(R);
     HugeWordAssignZero(Q);
@@ -590,7 +578,7 @@ void HugeIntDivideHugeInt(const HugeInt& A, const HugeInt& B, HugeInt& Q, HugeIn
 void HugeIntMod(const HugeInt& A, const HugeInt& B, HugeInt& R) {
     HugeInt Q;
     HugeIntInit(Q);
-    LocalHugeWord releaseQ(Q.Value);
+    const FinaliseGuard releaseQ(Q);
     HugeIntDivideHugeInt(A, B, Q, R);
 }
 

@@ -137,6 +137,21 @@ void HugeIntMod(const HugeInt& A, const HugeInt& B, HugeInt& R);
 // else a missing or bad digit raises it with R's Sign -1 or +1 and Value as StrToHugeWordA leaves it.
 void StrToHugeInt(std::string_view A, HugeInt& R);
 
+// Finalises a value when the scope it is declared in ends, on every path out
+// of it; by then the value must be set up, or zeroed. A HugeInt's block is its
+// magnitude's.
+class FinaliseGuard {
+public:
+    explicit FinaliseGuard(HugeWord& A) noexcept : a_(A) {}
+    explicit FinaliseGuard(HugeInt& A) noexcept : a_(A.Value) {}
+    ~FinaliseGuard() { HugeWordFinalise(a_); }
+    FinaliseGuard(const FinaliseGuard&) = delete;
+    FinaliseGuard& operator=(const FinaliseGuard&) = delete;
+
+private:
+    HugeWord& a_;
+};
+
 // The unit's start-up and shut-down steps; both do nothing.
 void Initialization();
 void Finalization();

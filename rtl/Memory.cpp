@@ -19,11 +19,12 @@ std::atomic<long> failAt{0};  // 0: disarmed
 std::atomic<bool> failOn{false};
 std::atomic<bool> failed{false};
 
-// Counts the request; true when it must fail.
+// Adds `by` to a count, with a plain load and store (see above).
 void Bump(std::atomic<long>& count, long by) noexcept {
     count.store(count.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
 }
 
+// Counts the request; true when it must fail.
 bool Refuse(std::size_t bytes) noexcept {
     Bump(requests, 1);
     const long n = requests.load(std::memory_order_relaxed);

@@ -23,20 +23,6 @@ int DigitValue(char16_t c, bool hex) {
 
 }  // namespace
 
-// Accepted: spaces (U+0020 only), then at most one "+" or "-", then either
-// decimal digits or a hexadecimal prefix ("$", "x", "X", "0x", "0X") and
-// hexadecimal digits, and nothing after them. Only ASCII digits count.
-// Where the rules leave room, this is what happens:
-// - A sign may stand before a hexadecimal prefix ("-$1F" is -31), never after it.
-// - Leading zeros never count: "0000000012" is 12 and "$000000001" is 1
-//   (the limit of 8 hexadecimal digits is on the significant ones).
-// - Hexadecimal digits are a 32-bit pattern: "$FFFFFFFF" is -1. A "-" before
-//   them negates that pattern modulo 2^32, so "-$80000000" is -2147483648 and
-//   "-$FFFFFFFF" is 1. Decimal values are never wrapped: they must lie in
-//   -2147483648..2147483647.
-// - A prefix without digits ("$", "x", "0x", "-$") and a sign without digits
-//   are refused; "0" alone is the decimal zero. "-0" and "+0" are 0.
-// - Spaces after the sign or the prefix, tabs, a second sign or a NUL are refused.
 int StrToInt(const UnicodeString& text) {
     const std::u16string_view s = text.View();
     size_t i = 0;

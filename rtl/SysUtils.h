@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rtl/UString.h"
 
@@ -82,5 +83,25 @@ public:
 };
 
 [[noreturn]] void RaiseOutOfMemory();
+
+// The two rules for the full stop after an exception's message, one per report;
+// neither adds one to an empty message.
+// - EndsAboveFullStop: the last character's code is above that of ".", so "!",
+//   ")", "'" and a space get none. Used by the "Error" box of an exception that
+//   leaves an event handler (ui::TApplication::HandleException).
+// - EndsWithoutFullStop: the message does not end in ".". Used by the
+//   "Application Error" text of an exception that leaves the main body
+//   (merivan::ApplicationErrorText).
+// Each report's stand-in on the standard error stream uses its rule too, on
+// the UTF-8 message of an exception not raised by this library: judged by its
+// last byte as a char, a message that ends in a multi-byte sequence ends below ".".
+template <class Char>
+bool EndsAboveFullStop(std::basic_string_view<Char> message) noexcept {
+    return !message.empty() && message.back() > Char('.');
+}
+template <class Char>
+bool EndsWithoutFullStop(std::basic_string_view<Char> message) noexcept {
+    return !message.empty() && message.back() != Char('.');
+}
 
 }  // namespace rtl

@@ -14,6 +14,14 @@
 
 namespace rtl {
 
+namespace {
+
+// The longest string, in UTF-16 units: its size in bytes stays an int. A
+// longer one is refused as memory that cannot be had.
+constexpr size_t MaxLength = std::numeric_limits<int>::max() / 2;
+
+}  // namespace
+
 UnicodeString::Rec* UnicodeString::Allocate(int capacity) {
     const size_t bytes = offsetof(Rec, chars) + (static_cast<size_t>(capacity) + 1) * sizeof(char16_t);
     Rec* rec = new (GetMem(bytes)) Rec;
@@ -33,7 +41,7 @@ void UnicodeString::Release() noexcept {
 }
 
 void UnicodeString::Assign(std::u16string_view text) {
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2)) RaiseOutOfMemory();
+    if (text.size() > MaxLength) RaiseOutOfMemory();
     if (text.empty()) return;
     Rec* rec = Allocate(static_cast<int>(text.size()));
     std::memcpy(rec->chars, text.data(), text.size() * sizeof(char16_t));
@@ -72,6 +80,7 @@ UnicodeString& UnicodeString::operator=(UnicodeString&& other) noexcept {
 UnicodeString::~UnicodeString() { Release(); }
 
 UnicodeString UnicodeString::FromLatin1(std::string_view text) {
+    if (text.size() > MaxLength) RaiseOutOfMemory();
     UnicodeString s;
     if (text.empty()) return s;
     s.SetLength(static_cast<int>(text.size()));
@@ -83,7 +92,7 @@ UnicodeString UnicodeString::FromLatin1(std::string_view text) {
 UnicodeString UnicodeString::Concat(std::initializer_list<std::u16string_view> parts) {
     size_t total = 0;
     for (std::u16string_view p : parts) total += p.size();
-    if (total > static_cast<size_t>(std::numeric_limits<int>::max() / 2)) RaiseOutOfMemory();
+    if (total > MaxLength) RaiseOutOfMemory();
     UnicodeString s;
     if (total == 0) return s;
     s.rec_ = Allocate(static_cast<int>(total));
@@ -188,7 +197,7 @@ void UnicodeString::Clear() noexcept { Release(); }
 UnicodeString& UnicodeString::operator+=(std::u16string_view tail) {
     if (tail.empty()) return *this;
     const int old = Length();
-    if (static_cast<size_t>(std::numeric_limits<int>::max() / 2 - old) < tail.size()) RaiseOutOfMemory();
+    if (MaxLength - static_cast<size_t>(old) < tail.size()) RaiseOutOfMemory();
     const int need = old + static_cast<int>(tail.size());
     // Tail may point into our own storage: keep it alive while we grow.
     UnicodeString keepAlive(*this);

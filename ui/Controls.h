@@ -113,8 +113,8 @@ private:
     rtl::UnicodeString groupName_;
 };
 
-// Keeps a copy of its text, read from the widget once per change: a pasted
-// text can be megabytes.
+// The edit box. Its widget, EditWidget, keeps the text as our string, made
+// once per change (a pasted text can be megabytes); Text() shares it.
 class TEdit : public TControl {
 public:
     explicit TEdit(TComponent* owner);

@@ -54,7 +54,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw EParserError(Utf("Line " + std::to_string(lineNo_) + ": " + what));
+        throw EParserError(MessageFromUtf8("Line " + std::to_string(lineNo_) + ": " + what));
     }
 
     // The next line that is neither blank nor a comment.

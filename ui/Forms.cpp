@@ -68,24 +68,25 @@ public:
         for (const auto& child : root.children) ReadComponent(form_, child);
         for (const auto& field : cls_.Fields())
             if (!field.IsAssigned(form_))
-                throw EReadError(Utf("Field " + cls_.ClassName() + "." + field.Name +
+                throw EReadError(MessageFromUtf8("Field " + cls_.ClassName() + "." + field.Name +
                                      " has no component in the form definition"));
     }
 
 private:
     void ReadComponent(TControl& parent, const TDefinitionObject& obj) {
         ComponentFactory make = FindComponentClass(obj.className);
-        if (!make) throw EClassNotFound(Utf("Class " + obj.className + " not found"));
+        if (!make) throw EClassNotFound(MessageFromUtf8("Class " + obj.className + " not found"));
         if (!names_.insert(obj.name).second || obj.name == form_.Name())
-            throw EReadError(Utf("A component named " + obj.name + " already exists"));
+            throw EReadError(MessageFromUtf8("A component named " + obj.name + " already exists"));
         const TFormClass::FieldEntry* field = cls_.FindField(obj.name);
-        if (!field) throw EReadError(Utf("Field " + cls_.ClassName() + "." + obj.name + " not found"));
+        if (!field) throw EReadError(MessageFromUtf8("Field " + cls_.ClassName() + "." + obj.name + " not found"));
 
         TControl* control = make(&form_);
         control->SetName(obj.name);
         control->SetParent(&parent);
         if (!field->Assign(form_, control))
-            throw EReadError(Utf("Field " + cls_.ClassName() + "." + obj.name + " is not of class " + obj.className));
+            throw EReadError(
+                MessageFromUtf8("Field " + cls_.ClassName() + "." + obj.name + " is not of class " + obj.className));
         ReadProperties(*control, obj);
         for (const auto& child : obj.children) ReadComponent(*control, child);
     }
@@ -96,13 +97,14 @@ private:
                 if (name == "OnClick") {
                     const std::string& methodName = value.AsIdentifier();
                     const TFormClass::MethodEntry* method = cls_.FindMethod(methodName);
-                    if (!method) throw EReadError(Utf("Method " + methodName + " not found in " + cls_.ClassName()));
+                    if (!method)
+                        throw EReadError(MessageFromUtf8("Method " + methodName + " not found in " + cls_.ClassName()));
                     control.OnClick = method->Bind(form_);
                 } else if (!control.ReadProperty(name, value)) {
-                    throw EReadError(Utf("Property " + name + " does not exist"));
+                    throw EReadError(MessageFromUtf8("Property " + name + " does not exist"));
                 }
             } catch (const rtl::Exception& e) {
-                throw EReadError(Utf("Error reading " + obj.name + "." + name + ": ") + e.Message());
+                throw EReadError(MessageFromUtf8("Error reading " + obj.name + "." + name + ": ") + e.Message());
             }
         }
     }
@@ -251,10 +253,10 @@ TControl* TForm::FocusedControl() const {
 
 TForm* TForm::Create(const TFormClass& cls, TComponent* owner, const std::function<void(TForm*)>& assign) {
     auto it = Resources().find(cls.ClassName());
-    if (it == Resources().end()) throw EResNotFound(Utf("Resource " + cls.ClassName() + " not found"));
+    if (it == Resources().end()) throw EResNotFound(MessageFromUtf8("Resource " + cls.ClassName() + " not found"));
     const TDefinitionObject root = ParseDefinition(it->second);
     if (root.className != cls.ClassName())
-        throw EReadError(Utf("The definition of " + cls.ClassName() + " describes " + root.className));
+        throw EReadError(MessageFromUtf8("The definition of " + cls.ClassName() + " describes " + root.className));
 
     TForm* form = cls.NewInstance(owner);
     if (assign) assign(form);
@@ -317,7 +319,7 @@ void TApplication::HandleException(TObject*) noexcept {
     try {
         if (foreign) message = rtl::UnicodeString::FromUtf8(foreign);
         // The full stop goes to the box apart: the message can be megabytes long.
-        const bool fullStop = !message.IsEmpty() && message.At(message.Length()) > u'.';
+        const bool fullStop = rtl::EndsAboveFullStop(message.View());
         ShowMessageBox(ActiveForm(), message, u"Error", TMessageIcon::Error, TMessageButtons::OK,
                        TMessageModality::Modal, fullStop ? u"." : u"");
     } catch (...) {
@@ -328,8 +330,8 @@ void TApplication::HandleException(TObject*) noexcept {
         } else {
             rtl::WriteUtf8(2, message.View());
         }
-        const bool fullStop = foreign ? *foreign && std::string_view(foreign).back() > '.'
-                                      : !message.IsEmpty() && message.At(message.Length()) > u'.';
+        const bool fullStop =
+            foreign ? rtl::EndsAboveFullStop(std::string_view(foreign)) : rtl::EndsAboveFullStop(message.View());
         rtl::WriteUtf8(2, std::string_view(fullStop ? ".\n" : "\n"));
     }
 }

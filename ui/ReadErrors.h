@@ -8,8 +8,9 @@
 
 namespace ui {
 
-// Names and classes in a definition are UTF-8 text.
-inline rtl::UnicodeString Utf(const std::string& s) { return rtl::UnicodeString::FromUtf8(s); }
+// An error's message from UTF-8 text: the names and classes of a definition,
+// which the messages quote, are UTF-8.
+inline rtl::UnicodeString MessageFromUtf8(const std::string& text) { return rtl::UnicodeString::FromUtf8(text); }
 
 // Raises EReadError "Invalid property value": the value is of a kind the
 // property does not take, or not one of those it knows.

@@ -1,10 +1,12 @@
 // Build-time generator: turns the verse records and the pi digits into C++
 // constants, so that the program reads no file at run time.
 //
-//   datagen verses kjv.txt OUT.cpp   one record per line, cut into pieces of 250
-//   datagen pi pi.txt OUT.cpp        1,000,001 digits, cut into chunks of 255
+//   datagen verses kjv.txt OUT.cpp   one record per line, cut into pieces
+//   datagen pi pi.txt OUT.cpp        the digits of pi, cut into chunks
 //
-// Bad input is refused with a message and exit status 1; OUT is then left alone.
+// The counts and sizes are the data units' own (only their constants are used:
+// the generator links nothing of the program). Bad input is refused with a
+// message and exit status 1; OUT is then left alone.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,15 +18,18 @@
 #include <string_view>
 #include <vector>
 
+#include "data/DataSet.h"
+#include "data/VersePieces.h"
+#include "data/pi10m.h"
+
 namespace {
 
-constexpr int VerseCount = 31102;
-constexpr int VersePieceLength = 250;
-constexpr int PiecesPerRecord = 3;
+using DataSet::VerseCount;
+using DataSet::VersePieceLength;
+using DataSet::Compiled::PiecesPerRecord;
+using pi10m::PiChunkLength;
+using pi10m::PiDigitCount;
 constexpr int MaxPieceLength = 0xFFFF;  // the generated length table holds 16-bit values
-
-constexpr int PiDigitCount = 1000001;
-constexpr int PiChunkLength = 255;
 
 // Characters per literal line: one huge line is hard on compilers and editors.
 constexpr size_t LiteralChunk = 4096;
@@ -111,7 +116,6 @@ std::string Verses(const std::string& path) {
     for (size_t i = 0; i < lengths.size(); i += PiecesPerRecord)
         out << "    " << lengths[i] << ", " << lengths[i + 1] << ", " << lengths[i + 2] << ",\n";
     out << "};\n\n"
-        << "const std::size_t TextLength = " << text.size() << ";\n\n"
         << "}  // namespace DataSet::Compiled\n";
     return out.str();
 }

@@ -29,6 +29,22 @@ inline const std::map<int, Verse>& Verses() {
     return verses;
 }
 
+// Gives a table entry another text for as long as it lives, so that an
+// assertion that ends a test early leaves the table whole for the next ones.
+class PatchedEntry {
+public:
+    PatchedEntry(rtl::UnicodeString& entry, const rtl::UnicodeString& text) : entry_(entry), saved_(entry) {
+        entry = text;
+    }
+    ~PatchedEntry() { entry_ = saved_; }
+    PatchedEntry(const PatchedEntry&) = delete;
+    PatchedEntry& operator=(const PatchedEntry&) = delete;
+
+private:
+    rtl::UnicodeString& entry_;
+    rtl::UnicodeString saved_;
+};
+
 inline std::string WithoutLineBreaks(std::string s) {
     for (size_t p; (p = s.find("\r\n")) != std::string::npos;) s.erase(p, 2);
     return s;

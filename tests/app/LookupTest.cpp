@@ -47,12 +47,13 @@ TEST_F(Lookup, SemicolonsOfTheTextStayInIt) {
 // Stored texts hold backquotes; a record with apostrophes must still wrap as
 // plain text, since WrapText never breaks inside a quoted stretch.
 TEST_F(Lookup, ApostrophesOfARecordShowAsBackquotes) {
-    const rtl::UnicodeString saved1 = DataSet::zz1[5], saved2 = DataSet::zz2[5];
-    DataSet::zz1[5] = u"\"5\";\"Gen 1:5\";\"It's the Lord's day, and the people's; they shall not be moved at all 'ever'\"";
-    DataSet::zz2[5] = u"";
-    LookUp("5");
-    DataSet::zz1[5] = saved1;
-    DataSet::zz2[5] = saved2;
+    {
+        const PatchedEntry piece1(
+            DataSet::zz1[5],
+            u"\"5\";\"Gen 1:5\";\"It's the Lord's day, and the people's; they shall not be moved at all 'ever'\"");
+        const PatchedEntry piece2(DataSet::zz2[5], u"");
+        LookUp("5");
+    }
     ASSERT_EQ(Entries().size(), 5u);
     EXPECT_EQ(Entries()[2], "Book:Verse referrence is: Gen 1:5");
     EXPECT_EQ(Entries()[4],

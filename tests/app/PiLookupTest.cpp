@@ -17,22 +17,6 @@ const std::string& PiDigits() {
     return digits;
 }
 
-// Gives an element of pi1 another text for as long as it lives, so that an
-// assertion that ends a test early leaves the table whole for the next ones.
-class PatchedPiElement {
-public:
-    PatchedPiElement(int index, const rtl::UnicodeString& text) : index_(index), saved_(pi10m::pi1[index]) {
-        pi10m::pi1[index] = text;
-    }
-    ~PatchedPiElement() { pi10m::pi1[index_] = saved_; }
-    PatchedPiElement(const PatchedPiElement&) = delete;
-    PatchedPiElement& operator=(const PatchedPiElement&) = delete;
-
-private:
-    int index_;
-    rtl::UnicodeString saved_;
-};
-
 }  // namespace
 
 class PiLookup : public Lookup {
@@ -111,7 +95,7 @@ TEST_F(PiLookup, AFailingReductionKeepsTheListingAndShowsTheError) {
     // The lookup runs a few times: a block that only the last one left
     // behind can still be referenced from stale stack memory.
     {
-        const PatchedPiElement patch(2, u"x" + rtl::Copy(pi10m::pi1[2], 2, 254));
+        const PatchedEntry patch(pi10m::pi1[2], u"x" + rtl::Copy(pi10m::pi1[2], 2, 254));
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             recorder.boxes.clear();

@@ -37,26 +37,22 @@ inline bool IsNormal(const cHugeInt::HugeWord& a) {
 
 // A HugeWord that finalises itself.
 struct Value {
-    cHugeInt::HugeWord w;
+    cHugeInt::HugeWord w{};
+    cHugeInt::FinaliseGuard release{w};
     Value() { cHugeInt::HugeWordInit(w); }
     explicit Value(const Words& words) : Value() { SetWords(w, words); }
-    ~Value() { cHugeInt::HugeWordFinalise(w); }
-    Value(const Value&) = delete;
-    Value& operator=(const Value&) = delete;
 };
 
 // A HugeInt that finalises itself.
 struct Signed {
-    cHugeInt::HugeInt v;
+    cHugeInt::HugeInt v{};
+    cHugeInt::FinaliseGuard release{v};
     Signed() { cHugeInt::HugeIntInit(v); }
     explicit Signed(int32_t x) { cHugeInt::HugeIntInitInt32(v, x); }
     Signed(int8_t sign, const Words& magnitude) : Signed() {
         v.Sign = sign;
         SetWords(v.Value, magnitude);
     }
-    ~Signed() { cHugeInt::HugeIntFinalise(v); }
-    Signed(const Signed&) = delete;
-    Signed& operator=(const Signed&) = delete;
 };
 
 // Runs f, which must raise an exception of class `className` with `message`.

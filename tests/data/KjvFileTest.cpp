@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -14,10 +13,11 @@
 #include <vector>
 
 #include "VerseRecord.h"
+#include "data/DataSet.h"
 
 namespace {
 
-constexpr int VerseCount = 31102;
+using DataSet::VerseCount;
 
 struct Record {
     std::string line;
@@ -120,35 +120,38 @@ std::vector<Record>* KjvFile::records_ = nullptr;
 Faults* KjvFile::parseFaults_ = nullptr;
 
 struct Book {
-    const char* abbreviation;
+    std::string abbreviation;
     int chapters;
     int verses;
     int first;
 };
 
-constexpr std::array<Book, 66> Books = {{
-    {"Gen", 50, 1533, 1},    {"Exo", 40, 1213, 1534},  {"Lev", 27, 859, 2747},    {"Num", 36, 1288, 3606},
-    {"Deu", 34, 959, 4894},  {"Jos", 24, 658, 5853},   {"Jdg", 21, 618, 6511},    {"Rut", 4, 85, 7129},
-    {"1Sa", 31, 810, 7214},  {"2Sa", 24, 695, 8024},   {"1Ki", 22, 816, 8719},    {"2Ki", 25, 719, 9535},
-    {"1Ch", 29, 942, 10254}, {"2Ch", 36, 822, 11196},  {"Ezr", 10, 280, 12018},   {"Neh", 13, 406, 12298},
-    {"Est", 10, 167, 12704}, {"Job", 42, 1070, 12871}, {"Psa", 150, 2461, 13941}, {"Pro", 31, 915, 16402},
-    {"Ecc", 12, 222, 17317}, {"Sol", 8, 117, 17539},   {"Isa", 66, 1292, 17656},  {"Jer", 52, 1364, 18948},
-    {"Lam", 5, 154, 20312},  {"Eze", 48, 1273, 20466}, {"Dan", 12, 357, 21739},   {"Hos", 14, 197, 22096},
-    {"Joe", 3, 73, 22293},   {"Amo", 9, 146, 22366},   {"Oba", 1, 21, 22512},     {"Jon", 4, 48, 22533},
-    {"Mic", 7, 105, 22581},  {"Nah", 3, 47, 22686},    {"Hab", 3, 56, 22733},     {"Zep", 3, 53, 22789},
-    {"Hag", 2, 38, 22842},   {"Zec", 14, 211, 22880},  {"Mal", 4, 55, 23091},     {"Mat", 28, 1071, 23146},
-    {"Mar", 16, 678, 24217}, {"Luk", 24, 1151, 24895}, {"Joh", 21, 879, 26046},   {"Act", 28, 1007, 26925},
-    {"Rom", 16, 433, 27932}, {"1Co", 16, 437, 28365},  {"2Co", 13, 257, 28802},   {"Gal", 6, 149, 29059},
-    {"Eph", 6, 155, 29208},  {"Phi", 4, 104, 29363},   {"Col", 4, 95, 29467},     {"1Th", 5, 89, 29562},
-    {"2Th", 3, 47, 29651},   {"1Ti", 6, 113, 29698},   {"2Ti", 4, 83, 29811},     {"Tit", 3, 46, 29894},
-    {"Phm", 1, 25, 29940},   {"Heb", 13, 303, 29965},  {"Jam", 5, 108, 30268},    {"1Pe", 5, 105, 30376},
-    {"2Pe", 3, 61, 30481},   {"1Jo", 5, 105, 30542},   {"2Jo", 1, 13, 30647},     {"3Jo", 1, 14, 30660},
-    {"Jud", 1, 25, 30674},   {"Rev", 22, 404, 30699},
-}};
+// The book table, data/kjv-books.tsv: the one the import checks against.
+const std::vector<Book>& Books() {
+    static const std::vector<Book> books = [] {
+        std::vector<Book> out;
+        std::ifstream in(MERIVAN_SOURCE_DIR "/data/kjv-books.tsv");
+        EXPECT_TRUE(in) << "cannot open data/kjv-books.tsv";
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with('#')) continue;
+            std::istringstream fields(line);
+            std::string name;
+            Book b;
+            if (!std::getline(fields, name, '\t') || !std::getline(fields, b.abbreviation, '\t') ||
+                !(fields >> b.chapters >> b.verses >> b.first)) {
+                ADD_FAILURE() << "book table line: " << line;
+                continue;
+            }
+            out.push_back(b);
+        }
+        return out;
+    }();
+    return books;
+}
 
 int BookIndex(const std::string& abbreviation) {
-    for (std::size_t i = 0; i < Books.size(); ++i)
-        if (abbreviation == Books[i].abbreviation) return static_cast<int>(i);
+    for (std::size_t i = 0; i < Books().size(); ++i)
+        if (abbreviation == Books()[i].abbreviation) return static_cast<int>(i);
     return -1;
 }
 
@@ -202,8 +205,8 @@ TEST_F(KjvFile, TextsKeepToTheirAlphabetAndShape) {
 TEST_F(KjvFile, AbbreviationsHaveTheirTwoForms) {
     int plain = 0;
     int numbered = 0;
-    for (const Book& b : Books) {
-        const std::string a = b.abbreviation;
+    for (const Book& b : Books()) {
+        const std::string& a = b.abbreviation;
         if (IsUpper(a[0]) && IsLower(a[1]) && IsLower(a[2]))
             ++plain;
         else if (a[0] >= '1' && a[0] <= '3' && IsUpper(a[1]) && IsLower(a[2]))
@@ -237,7 +240,7 @@ TEST_F(KjvFile, BooksMatchTheBookTable) {
     int chapters = 0;
     int verses = 0;
     int expectedFirst = 1;
-    for (const Book& b : Books) {
+    for (const Book& b : Books()) {
         const Seen& s = seen[b.abbreviation];
         EXPECT_EQ(s.chapters, b.chapters) << b.abbreviation;
         EXPECT_EQ(s.verses, b.verses) << b.abbreviation;
@@ -274,7 +277,7 @@ TEST_F(KjvFile, EachReferenceFollowsItsPredecessor) {
         if (r.chapter == 1 && r.verse == 1) bookStart = k;
         // The running number is the book's first plus the verses before it in the book.
         const int b = BookIndex(r.book);
-        if (b >= 0 && bookStart != Books[static_cast<std::size_t>(b)].first)
+        if (b >= 0 && bookStart != Books()[static_cast<std::size_t>(b)].first)
             faults.Add(k, "book " + r.book + " starts at " + std::to_string(bookStart));
         if (chapterStart + r.verse - 1 != k)
             faults.Add(k, "verse " + std::to_string(r.verse) + " off its chapter's start");
