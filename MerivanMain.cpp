@@ -159,8 +159,8 @@ void ReportApplicationError(const CaughtException& e) noexcept {
 
 }  // namespace
 
-std::vector<rtl::UnitEntry> ProgramUnits() {
-    return {
+std::vector<rtl::UnitEntry> ProgramUnits(StartUpCopy copy) {
+    std::vector<rtl::UnitEntry> units = {
         {"StartUpCopy", rtl::StartUpCopyInitialization, nullptr},
         {"Forms", ui::Initialization, ui::Finalization},
         {"pi10m", pi10m::Initialization, pi10m::Finalization},
@@ -169,6 +169,8 @@ std::vector<rtl::UnitEntry> ProgramUnits() {
         {"Talvoren", nullptr, nullptr},
         {"Merivan", nullptr, nullptr},
     };
+    if (copy == StartUpCopy::LeftOut) units.erase(units.begin());
+    return units;
 }
 
 void MainBody() {

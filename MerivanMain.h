@@ -16,9 +16,14 @@ namespace merivan {
 inline constexpr int RuntimeErrorExitCode = 217;
 inline constexpr int ApplicationErrorExitCode = 1;
 
-// The program's unit table: the start-up copy, the framework, then pi10m,
-// cHugeInt, DataSet, Talvoren and the program itself.
-std::vector<rtl::UnitEntry> ProgramUnits();
+// Whether the unit table starts with the start-up copy, which writes into
+// the user's data folder: tests and benchmarks that must not touch it leave
+// it out.
+enum class StartUpCopy { Included, LeftOut };
+
+// The program's unit table: the start-up copy unless left out, the framework,
+// then pi10m, cHugeInt, DataSet, Talvoren and the program itself.
+std::vector<rtl::UnitEntry> ProgramUnits(StartUpCopy copy = StartUpCopy::Included);
 
 // Application.Initialize, Application.CreateForm(TForm1, Form1), Application.Run.
 void MainBody();

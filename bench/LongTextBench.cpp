@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,14 +19,13 @@
 #include <map>
 #include <vector>
 
+#include "HeapInUse.h"
+#include "ProgramHarness.h"
 #include "Talvoren.h"
-#include "WindowBench.h"
-#include "data/DataSet.h"
-#include "data/pi10m.h"
 
 namespace {
 
-using windowbench::HeapInUseKiB;
+using bench::HeapInUseKiB;
 
 using Clock = std::chrono::steady_clock;
 
@@ -126,7 +124,6 @@ BENCHMARK(ErrorBoxClickToShown)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
-// Bytes the allocator has handed out and not had back, in KiB.
 // Four rounds of pasting 1 MB into the empty edit box and deleting it.
 bool MemoryOverPasteRounds() {
     constexpr int Length = 1000000;
@@ -189,9 +186,11 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(QuietOffscreen);
-    const windowbench::ProgramUnits units;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const testsupport::StartedProgram program;
     benchmark::Initialize(&argc, argv);
-    form = windowbench::BuildMainWindow();
+    form = testsupport::BuildMainWindow();
+    if (!form) std::abort();
     const bool memoryHeld = MemoryOverPasteRounds();
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +19,10 @@
 #include <fstream>
 #include <string>
 
+#include "HeapInUse.h"
+#include "ProgramHarness.h"
 #include "Talvoren.h"
 #include "TalvorenSteps.h"
-#include "WindowBench.h"
 #include "bigint/cHugeInt.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using windowbench::HeapInUseKiB;
+using bench::HeapInUseKiB;
 
 using rtl::UnicodeString;
 using talvoren::WrapWidth;
@@ -164,8 +164,6 @@ long StatusKiB(const char* field) {
     return -1;
 }
 
-// Bytes the allocator has handed out and not had back, in KiB: what a leak
-// raises, whatever the allocator keeps resident besides.
 // Ten lookups of all digits, each followed by a turn of the event loop as in
 // the running program. Runs before the benchmarks so that the peak is the one
 // of a program that has done one such lookup.
@@ -206,9 +204,11 @@ bool MemoryOverLookups() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const windowbench::ProgramUnits units;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const testsupport::StartedProgram program;
     benchmark::Initialize(&argc, argv);
-    form = windowbench::BuildMainWindow();
+    form = testsupport::BuildMainWindow();
+    if (!form) std::abort();
     form->PiPosition->SetIsChecked(true);
     const bool memoryHeld = MemoryOverLookups();
     std::fflush(stdout);

@@ -7,17 +7,15 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "ProgramHarness.h"
 #include "Talvoren.h"
-#include "data/DataSet.h"
 
 namespace {
 
 TForm1* BuildWindow() {
-    ui::Application->CreateForm(Form1);
-    ui::Application->Terminate();  // Run builds and shows, then returns at once
-    ui::Application->Run();
-    if (!QTest::qWaitForWindowExposed(Form1->Widget()->windowHandle())) std::abort();
-    return Form1;
+    TForm1* form = testsupport::BuildMainWindow();
+    if (!form) std::abort();
+    return form;
 }
 
 void ClickButton(TForm1* form) {
@@ -66,13 +64,9 @@ BENCHMARK(FillTextAreaInOneHandlerCall)->Arg(23817)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    DataSet::Initialization();
-    ui::Initialization();
-    ui::Application->Initialize();
+    const testsupport::StartedProgram program;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ui::Finalization();
-    DataSet::Finalization();
     return 0;
 }

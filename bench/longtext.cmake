@@ -4,4 +4,4 @@
 # 10 MB box takes more than 50 ms (its median; a healthy build needs about
 # 2 ms) or the rounds leave more than 16 MiB behind.
 add_executable(longtext_bench ${CMAKE_CURRENT_LIST_DIR}/LongTextBench.cpp)
-target_link_libraries(longtext_bench PRIVATE Talvoren Qt6::Test benchmark::benchmark)
+target_link_libraries(longtext_bench PRIVATE program_harness benchmark::benchmark)

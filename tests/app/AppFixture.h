@@ -1,37 +1,17 @@
-// The real main window, built as the program builds it: recorded with
-// CreateForm and made by Run, whose loop the fixture ends at once.
+// The real main window on the program's own units, built as the program
+// builds it (ProgramHarness.h), once per test.
 #pragma once
 
-#include <QTimer>
-
 #include "GuiTest.h"
-#include "Talvoren.h"
-#include "data/DataSet.h"
-#include "data/pi10m.h"
+#include "ProgramHarness.h"
 
-class AppEnvironment : public guitest::FrameworkEnvironment {
-public:
-    void SetUp() override {
-        pi10m::Initialization();
-        DataSet::Initialization();
-        guitest::FrameworkEnvironment::SetUp();
-    }
-    void TearDown() override {
-        guitest::FrameworkEnvironment::TearDown();
-        DataSet::Finalization();
-        pi10m::Finalization();
-    }
-};
+using AppEnvironment = guitest::UnitsEnvironment<testsupport::StartedProgram>;
 
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::Application->CreateForm(Form1);
-        QTimer::singleShot(0, [] { ui::Application->Terminate(); });
-        ui::Application->Run();
-        ASSERT_NE(Form1, nullptr);
-        ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*Form1));
-        form = Form1;
+        form = testsupport::BuildMainWindow();
+        ASSERT_NE(form, nullptr) << "the main window was not shown and made active";
         // Counts the lookups while still running the real handler.
         ui::TNotifyEvent handler = form->Button1->OnClick;
         form->Button1->OnClick = [this, handler](ui::TObject* s) {

@@ -1,6 +1,7 @@
 // Lookups through the real window: the number typed, the button clicked, and
 // what the text area or the error box then shows.
 #include "LookupFixture.h"
+#include "data/DataSet.h"
 
 using guitest::Utf8;
 using namespace lookuptest;

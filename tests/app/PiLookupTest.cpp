@@ -1,6 +1,7 @@
 // "Pi Position" lookups through the real window: the digit listing in lines
 // of 42 and the verse that the digits' value modulo 31102 selects.
 #include "LookupFixture.h"
+#include "data/pi10m.h"
 
 using guitest::Utf8;
 using namespace lookuptest;

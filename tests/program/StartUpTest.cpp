@@ -267,11 +267,17 @@ TEST_F(WithWindowSystem, WindowThatCannotBeBuiltShowsApplicationErrorAndExits1) 
     EXPECT_TRUE(text.ends_with(".\n")) << text;
 }
 
-TEST(ProgramUnits, StartUpCopyFirstThenFrameworkThenTheProgramsOwn) {
-    std::vector<std::string> names;
-    for (const rtl::UnitEntry& u : merivan::ProgramUnits()) names.push_back(u.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"StartUpCopy", "Forms", "pi10m", "cHugeInt", "DataSet", "Talvoren",
-                                               "Merivan"}));
+TEST(ProgramUnits, StartUpCopyFirstUnlessLeftOutThenFrameworkThenTheProgramsOwn) {
+    const auto names = [](const std::vector<rtl::UnitEntry>& units) {
+        std::vector<std::string> out;
+        for (const rtl::UnitEntry& u : units) out.push_back(u.Name);
+        return out;
+    };
+    const std::vector<std::string> own = {"Forms", "pi10m", "cHugeInt", "DataSet", "Talvoren", "Merivan"};
+    std::vector<std::string> all = own;
+    all.insert(all.begin(), "StartUpCopy");
+    EXPECT_EQ(names(merivan::ProgramUnits()), all);
+    EXPECT_EQ(names(merivan::ProgramUnits(merivan::StartUpCopy::LeftOut)), own);
 }
 
 // The real program in this process: tables full before the window shows,

@@ -1,5 +1,5 @@
-// What the GUI tests share: the framework set up once per process, a recorder
-// in place of the message box, and real mouse and key input sent through the
+// What the GUI tests share: units started once per process, a recorder in
+// place of the message box, and real mouse and key input sent through the
 // top-level window so that Qt routes it by position and focus.
 #pragma once
 
@@ -13,10 +13,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BoxRecorder.h"
+#include "WindowHarness.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 
@@ -57,14 +59,17 @@ private:
     int ticks_ = 0;
 };
 
-class FrameworkEnvironment : public ::testing::Environment {
+// The units of a StartedUnits class, started for the whole test program.
+template <class Started>
+class UnitsEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        ui::Initialization();
-        ui::Application->Initialize();
-    }
-    void TearDown() override { ui::Finalization(); }
+    void SetUp() override { started_.emplace(); }
+    void TearDown() override { started_.reset(); }
+
+private:
+    std::optional<Started> started_;
 };
+using FrameworkEnvironment = UnitsEnvironment<testsupport::StartedFramework>;
 
 // Top-left corner of a control in its window's client area.
 inline QPoint WindowPos(const ui::TControl& c) { return c.Widget()->mapTo(c.Widget()->window(), QPoint(0, 0)); }
@@ -74,10 +79,7 @@ inline QWindow* WindowOf(const ui::TControl& c) { return c.Widget()->window()->w
 // Shows the form and waits until the window system has made it active.
 inline void ShowAndActivate(ui::TForm& form) {
     form.Show();
-    QWindow* w = form.Widget()->windowHandle();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(testsupport::WaitUntilActive(form)) << "the window was not shown and made active";
 }
 
 // Mouse input at a point of the window's client area.
