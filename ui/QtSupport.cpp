@@ -39,12 +39,26 @@ public:
 // or the box that made it, destroys it.
 QApplication* made = nullptr;
 
-bool XServerAnswers() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
-}
+// The connection that found the X server answering. It stays open until
+// Qt has made its own: an X server can reset a connection made the moment
+// another one closed, and Qt ends the process when its own is reset.
+class XProbe {
+public:
+    bool Answers() {
+        Close();
+        connection_ = xcb_connect(nullptr, nullptr);
+        return xcb_connection_has_error(connection_) == 0;
+    }
+    void Close() noexcept {
+        if (connection_) xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+private:
+    xcb_connection_t* connection_ = nullptr;
+};
+XProbe xProbe;
+
+bool XServerAnswers() { return xProbe.Answers(); }
 
 bool WaylandAnswers() {
     if (QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
@@ -101,6 +115,9 @@ bool ThreadsCanStart() {
 
 QApplication* EnsureQtApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    struct ProbeClosed {
+        ~ProbeClosed() { xProbe.Close(); }
+    } probeClosed;
     CheckWindowSystem();
     if (!ThreadsCanStart()) rtl::RaiseOutOfMemory();
     // The program has no command line: Qt always sees the same one.
