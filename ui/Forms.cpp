@@ -359,6 +359,13 @@ void TApplication::DestroyForms() noexcept {
 
 void Initialization() {
     if (!Application) Application = new TApplication;
+    // Qt connects and starts its threads now, before the units after this
+    // one take their memory. A window system that cannot be reached is
+    // reported by Initialize, from the program's body.
+    try {
+        EnsureQtApplication();
+    } catch (const EWindowSystemError&) {
+    }
 }
 
 void Finalization() {

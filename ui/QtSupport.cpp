@@ -1,16 +1,23 @@
 #include "ui/QtSupport.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWidget>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "ui/Forms.h"
@@ -88,13 +95,79 @@ void CheckWindowSystem() {
                              rtl::UnicodeString::FromUtf8(std::string_view(display.constData(), display.size())));
 }
 
-// Qt starts helper threads as it connects, and waits forever for one that
-// could not start (its thread stacks no longer fit in the memory left).
-bool ThreadsCanStart() {
-    pthread_t thread;
-    if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
-    ::pthread_join(thread, nullptr);
-    return true;
+// Qt starts some of its threads only when it first needs them, and waits
+// forever for one that could not start: the X event reader as it connects,
+// the D-Bus connection when the accessibility bridge first speaks (a radio
+// button checked while the window is read), the pool that the raster engine
+// hands large fills to (a scroll bar painted after a lookup). So all of them
+// start here, while the program starts, and Qt's word that one did not is
+// heard at once.
+
+// The X reader and the D-Bus thread get the default stack; the pool's thread
+// runs only fill and conversion loops.
+constexpr int DefaultStackThreads = 2;
+constexpr int PoolStackBytes = 512 * 1024;
+
+// Whether `count` threads can run at once. When they end, the C library keeps
+// their stacks for the next threads it starts, Qt's, right after.
+bool ThreadsCanStart(int count) {
+    pthread_t threads[DefaultStackThreads];
+    int started = 0;
+    {
+        static std::mutex gate;
+        const std::lock_guard held(gate);
+        const auto waitAtGate = [](void* gate) -> void* {
+            const std::lock_guard passed(*static_cast<std::mutex*>(gate));
+            return nullptr;
+        };
+        while (started < count && ::pthread_create(&threads[started], nullptr, waitAtGate, &gate) == 0) ++started;
+    }
+    for (int i = 0; i < started; ++i) ::pthread_join(threads[i], nullptr);
+    return started == count;
+}
+
+// Qt says so on its message output when one of its threads could not start.
+class ThreadRefusals {
+public:
+    ThreadRefusals() { chained_ = qInstallMessageHandler(&Hear); }
+    ~ThreadRefusals() { qInstallMessageHandler(chained_); }
+    ThreadRefusals(const ThreadRefusals&) = delete;
+    ThreadRefusals& operator=(const ThreadRefusals&) = delete;
+    bool Heard() const noexcept { return heard_; }
+
+private:
+    static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1StringView("QThread::start: Thread creation error"))) heard_ = true;
+        chained_(type, context, message);
+    }
+    static inline QtMessageHandler chained_ = nullptr;
+    static inline std::atomic<bool> heard_ = false;
+};
+
+// Set once a thread of Qt's did not start: what waits for it would wait
+// forever, so Qt is not started again in this process.
+bool qtStuck = false;
+
+// The raster engine's fills wait for the global pool: one thread, started
+// now and never let go, so that the pool never needs another. The pool goes
+// with the application, so it starts first: a pool whose thread did not
+// start is never waited for.
+void StartPoolThread(const ThreadRefusals& refusals) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->setStackSize(PoolStackBytes);
+    static QSemaphore running;
+    pool->start([] { running.release(); });
+    if (!refusals.Heard()) running.acquire();
+}
+
+// Looking a D-Bus connection up by name starts the thread that serves them
+// all, and does not wait for it as the session bus does. The accessibility
+// bridge then connects through it.
+void StartDBusThread(const ThreadRefusals& refusals) {
+    const QDBusConnection none(QStringLiteral("merivan-none"));
+    if (!refusals.Heard()) QAccessible::isActive();
 }
 
 }  // namespace
@@ -102,15 +175,34 @@ bool ThreadsCanStart() {
 QApplication* EnsureQtApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     CheckWindowSystem();
-    if (!ThreadsCanStart()) rtl::RaiseOutOfMemory();
+    if (qtStuck || !ThreadsCanStart(DefaultStackThreads)) rtl::RaiseOutOfMemory();
+    const ThreadRefusals refusals;
+    StartPoolThread(refusals);
+    if (refusals.Heard()) {
+        qtStuck = true;
+        rtl::RaiseOutOfMemory();
+    }
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
     static char arg0[] = "application";
     static char* argv[] = {arg0, nullptr};
     made = new GuardedApplication(argc, argv);
+    if (!refusals.Heard()) StartDBusThread(refusals);
+    if (refusals.Heard()) {
+        qtStuck = true;
+        DestroyQtApplication();
+        rtl::RaiseOutOfMemory();
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     ApplyApplicationIdentity();
     return made;
+}
+
+bool MemoryLeft(std::size_t bytes) noexcept {
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    ::munmap(block, bytes);
+    return true;
 }
 
 void DestroyQtApplication() noexcept {
