@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "ui/Forms.h"
@@ -129,7 +130,10 @@ bool ThreadsCanStart(int count) {
 // Qt says so on its message output when one of its threads could not start.
 class ThreadRefusals {
 public:
-    ThreadRefusals() { chained_ = qInstallMessageHandler(&Hear); }
+    ThreadRefusals() {
+        heard_ = false;
+        chained_ = qInstallMessageHandler(&Hear);
+    }
     ~ThreadRefusals() { qInstallMessageHandler(chained_); }
     ThreadRefusals(const ThreadRefusals&) = delete;
     ThreadRefusals& operator=(const ThreadRefusals&) = delete;
@@ -144,8 +148,9 @@ private:
     static inline std::atomic<bool> heard_ = false;
 };
 
-// Set once a thread of Qt's did not start: what waits for it would wait
-// forever, so Qt is not started again in this process.
+// Set once a thread of Qt's did not start (what waits for it would wait
+// forever) or Qt's start-up failed half way: Qt is not used again in this
+// process.
 bool qtStuck = false;
 
 // The raster engine's fills wait for the global pool: one thread, started
@@ -173,28 +178,42 @@ void StartDBusThread(const ThreadRefusals& refusals) {
 }  // namespace
 
 QApplication* EnsureQtApplication() {
+    if (qtStuck) rtl::RaiseOutOfMemory();
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     CheckWindowSystem();
-    if (qtStuck || !ThreadsCanStart(DefaultStackThreads)) rtl::RaiseOutOfMemory();
+    if (!ThreadsCanStart(DefaultStackThreads)) rtl::RaiseOutOfMemory();
     const ThreadRefusals refusals;
-    StartPoolThread(refusals);
-    if (refusals.Heard()) {
-        qtStuck = true;
-        rtl::RaiseOutOfMemory();
-    }
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
     static char arg0[] = "application";
     static char* argv[] = {arg0, nullptr};
-    made = new GuardedApplication(argc, argv);
-    if (!refusals.Heard()) StartDBusThread(refusals);
+    try {
+        StartPoolThread(refusals);
+        if (refusals.Heard()) rtl::RaiseOutOfMemory();
+        // Qt keeps pointing at an application that failed half way through
+        // its constructor: its memory must stay.
+        made = new (::operator new(sizeof(GuardedApplication))) GuardedApplication(argc, argv);
+        if (!refusals.Heard()) StartDBusThread(refusals);
+        if (!refusals.Heard()) {
+            QApplication::setQuitOnLastWindowClosed(false);
+            ApplyApplicationIdentity();
+        }
+    } catch (...) {
+        // Most of Qt does not clean up behind an exception: what it half built
+        // stays as it is, never used or destroyed again.
+        made = nullptr;
+        qtStuck = true;
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            rtl::RaiseOutOfMemory();
+        }
+    }
     if (refusals.Heard()) {
         qtStuck = true;
         DestroyQtApplication();
         rtl::RaiseOutOfMemory();
     }
-    QApplication::setQuitOnLastWindowClosed(false);
-    ApplyApplicationIdentity();
     return made;
 }
 

@@ -59,3 +59,51 @@ xwindow close "$wid"
 expect_exit 0
 grep -q "Thread creation error" "$program_log" && fail "a thread was wanted after start-up"
 ok "with no thread to be had after start-up, lookups, the error box and closing work"
+
+# The accessibility bridge still answers, with no thread started after
+# start-up: on a session bus of our own, with the accessibility bus switched
+# on, the running program lists its window in the accessible tree.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
+also_kill+=($!)
+for _ in $(seq 50); do [[ -s $work/bus ]] && break; sleep 0.1; done
+[[ -s $work/bus ]] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+a11y_bus() { gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus "$@"; }
+a11y_bus --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null ||
+    fail "the accessibility bus does not start"
+a11y=$(a11y_bus --method org.a11y.Bus.GetAddress | sed -E "s/^\('(.*)',\)$/\1/")
+# names_below BUS PATH: the names of an accessible's children, one a line.
+names_below() {
+    local child
+    for child in $(gdbus call --address "$a11y" --dest "$1" --object-path "$2" \
+                       --method org.a11y.atspi.Accessible.GetChildren 2>/dev/null |
+                   grep -oE "'[^']*', objectpath '[^']*'" | tr -d "' " | sed 's/,objectpath/=/'); do
+        gdbus call --address "$a11y" --dest "${child%%=*}" --object-path "${child#*=}" \
+            --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name 2>/dev/null |
+            sed -E "s/^\(<'(.*)'>,\)$/\1/"
+    done
+}
+windows() {
+    local app
+    for app in $(gdbus call --address "$a11y" --dest org.a11y.atspi.Registry \
+                     --object-path /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren |
+                 grep -oE "'[^']*', objectpath '[^']*'" | tr -d "' " | sed 's/,objectpath/=/'); do
+        names_below "${app%%=*}" "${app#*=}"
+    done
+}
+start_program env LD_PRELOAD="$refuse" MERIVAN_REFUSE_THREADS="$work/refuse-a11y" "$exe"
+wid=$(wait_window '^Talvoren/Calculator$')
+touch "$work/refuse-a11y"
+listed=
+for _ in $(seq 50); do
+    windows | grep -qx 'Talvoren/Calculator' && { listed=1; break; }
+    sleep 0.1
+done
+[[ -n $listed ]] || fail "the window is not in the accessible tree: $(windows | tr '\n' ' ')"
+xdotool mousemove --window "$wid" "${pi_position[@]}" click 1
+lookup 1000001
+until_memo '[[ $(memo_ink) -gt 2000 ]]' "no digits shown for Pi Position 1000001 with the accessibility bus on"
+xwindow close "$wid"
+expect_exit 0
+grep -q "Thread creation error" "$program_log" && fail "a thread was wanted after start-up"
+ok "the accessibility bridge lists the window; still no thread is wanted after start-up"

@@ -8,12 +8,14 @@ xvfb_pid=
 wm_pid=
 program_pid=
 program_log=$work/program.log
+also_kill=()  # more processes of a test's own, ended with the rest
 
 xwindow() { python3 "$here/xwindow.py" "$@"; }
 
 cleanup() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
     [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
+    for pid in "${also_kill[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
