@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -114,24 +115,22 @@ bool TryShowBox(MakeText text, const char16_t* caption, ui::TMessageIcon icon,
     }
 }
 
+void WriteRuntimeError(const void* address) noexcept {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error 217 at %016" PRIXPTR "\n", reinterpret_cast<std::uintptr_t>(address));
+    WriteError(line);
+}
+
 void ReportRuntimeError(const void* address) noexcept {
     const auto where = reinterpret_cast<std::uintptr_t>(address);
     if (TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
                    ui::TMessageModality::Modal))
         return;
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error 217 at %016" PRIXPTR "\n", where);
-    WriteError(line);
+    WriteRuntimeError(address);
 }
 
-void ReportApplicationError(const CaughtException& e) noexcept {
-    const auto makeText = [&] {
-        return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
-                                    e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
-    };
-    if (TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
-        return;
-    // The same text, piece by piece.
+// The Application Error text, piece by piece.
+void WriteApplicationError(const CaughtException& e) noexcept {
     char module[256];
     const std::uintptr_t offset = FindModule(e.Address, module);
     char head[640];
@@ -148,6 +147,56 @@ void ReportApplicationError(const CaughtException& e) noexcept {
     }
     WriteError(fullStop ? ".\n" : "\n");
 }
+
+void ReportApplicationError(const CaughtException& e) noexcept {
+    const auto makeText = [&] {
+        return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
+                                    e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
+    };
+    if (TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
+        return;
+    WriteApplicationError(e);
+}
+
+// Memory that runs out where no handler of ours can catch it ends in
+// std::terminate: in the libraries' own initialisation before main() (Qt's
+// among them), in one of Qt's threads (Qt ends the process on any exception
+// there), in code that may not throw. It gets the report of the stage the
+// program is in, on stderr since no box can be shown from here, and the
+// process ends at once with that stage's exit code.
+enum class Stage { Initialization, Body };
+std::atomic<Stage> stage{Stage::Initialization};
+std::terminate_handler otherTermination = nullptr;
+
+[[noreturn]] void TerminateOnShortage() noexcept {
+    CaughtException failure;
+    bool shortage = false;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        shortage = true;
+        DescribeCurrentException(failure);
+    } catch (const rtl::EOutOfMemory&) {
+        shortage = true;
+        DescribeCurrentException(failure);
+    } catch (...) {
+    }
+    if (shortage && stage == Stage::Initialization) {
+        WriteRuntimeError(failure.Address);
+        std::_Exit(RuntimeErrorExitCode);
+    }
+    if (shortage) {
+        WriteApplicationError(failure);
+        std::_Exit(ApplicationErrorExitCode);
+    }
+    if (otherTermination) otherTermination();
+    std::abort();
+}
+
+// Runs before any library initialises itself.
+void InstallTerminateOnShortage() { otherTermination = std::set_terminate(TerminateOnShortage); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const installTerminateOnShortage)() =
+    InstallTerminateOnShortage;
 
 }  // namespace
 
@@ -189,6 +238,7 @@ rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, con
 int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
                const std::function<void()>& exitProcedures) {
     CaughtException failure;
+    stage = Stage::Initialization;
     try {
         units.InitializeAll();  // finalises what it initialised before it raises
     } catch (...) {
@@ -198,6 +248,7 @@ int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
     }
 
     int exitCode = 0;
+    stage = Stage::Body;
     try {
         body();
     } catch (...) {
