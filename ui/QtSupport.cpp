@@ -155,8 +155,8 @@ bool qtStuck = false;
 
 // The raster engine's fills wait for the global pool: one thread, started
 // now and never let go, so that the pool never needs another. The pool goes
-// with the application, so it starts first: a pool whose thread did not
-// start is never waited for.
+// with the application, which waits for its threads as it goes: one whose
+// thread did not start is never destroyed.
 void StartPoolThread(const ThreadRefusals& refusals) {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
@@ -187,12 +187,16 @@ QApplication* EnsureQtApplication() {
     static int argc = 1;
     static char arg0[] = "application";
     static char* argv[] = {arg0, nullptr};
+    bool canDestroy = true;  // not once the pool may wait for a thread that never came
     try {
-        StartPoolThread(refusals);
-        if (refusals.Heard()) rtl::RaiseOutOfMemory();
         // Qt keeps pointing at an application that failed half way through
         // its constructor: its memory must stay.
         made = new (::operator new(sizeof(GuardedApplication))) GuardedApplication(argc, argv);
+        if (!refusals.Heard()) {
+            canDestroy = false;
+            StartPoolThread(refusals);
+            canDestroy = !refusals.Heard();
+        }
         if (!refusals.Heard()) StartDBusThread(refusals);
         if (!refusals.Heard()) {
             QApplication::setQuitOnLastWindowClosed(false);
@@ -211,7 +215,8 @@ QApplication* EnsureQtApplication() {
     }
     if (refusals.Heard()) {
         qtStuck = true;
-        DestroyQtApplication();
+        if (canDestroy) DestroyQtApplication();
+        made = nullptr;
         rtl::RaiseOutOfMemory();
     }
     return made;
