@@ -3,7 +3,7 @@
 # library that refuses them: at every point of the start-up it ends with
 # runtime error 217, and once its window is shown it needs no new thread, so
 # it keeps answering. It never hangs.
-# usage: threads-test.sh PATH/TO/Merivan PATH/TO/librefuse_threads.so
+# usage: shortage-test.sh PATH/TO/Merivan PATH/TO/librefuse_threads.so
 source "$(dirname "$0")/x11-session.sh"
 exe=$1
 refuse=$2
@@ -59,6 +59,39 @@ xwindow close "$wid"
 expect_exit 0
 grep -q "Thread creation error" "$program_log" && fail "a thread was wanted after start-up"
 ok "with no thread to be had after start-up, lookups, the error box and closing work"
+
+# Memory for the window and 10 MB more (ulimit -d): the digits of Pi
+# Position 1000001 fit in our tables but not in Qt's text document, which
+# does not check its allocations, so Qt is not given them: "Out of memory."
+# is reported, and the next lookup and closing the window work. Before, a
+# thread of Qt's pool could not start there and the window hung. The
+# sanitizer's own mappings do not fit under such a limit.
+if [[ -z ${MERIVAN_SANITIZED:-} ]]; then
+    start_program "$exe"
+    wid=$(wait_window '^Talvoren/Calculator$')
+    window_kb=$(awk '/^VmData:/ { print $2 }' "/proc/$program_pid/status")
+    xwindow close "$wid"
+    expect_exit 0
+    start_program bash -c 'ulimit -d "$1" && exec "$2"' - $((window_kb + 10240)) "$exe"
+    wid=$(wait_window '^Talvoren/Calculator$')
+    xdotool mousemove --window "$wid" "${pi_position[@]}" click 1
+    lookup 1000001
+    reported=
+    for _ in $(seq 150); do
+        box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1 || true)
+        [[ -n $box ]] && { xwindow close "$box"; reported=box; break; }
+        grep -qx "Out of memory." "$program_log" && { reported=stderr; break; }
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended in the lookup"
+        sleep 0.2
+    done
+    [[ -n $reported ]] || fail "no \"Out of memory.\" for Pi Position 1000001 under ulimit -d $((window_kb + 10240))"
+    sleep 0.5
+    lookup 7
+    until_memo '[[ $(memo_ink) -gt 200 ]]' "Pi Position 7 shows nothing after the shortage"
+    xwindow close "$wid"
+    expect_exit 0
+    ok "memory short after start-up: \"Out of memory.\" ($reported), then the next lookup and closing work"
+fi
 
 # The accessibility bridge still answers, with no thread started after
 # start-up: on a session bus of our own, with the accessibility bus switched
