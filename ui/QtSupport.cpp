@@ -155,8 +155,8 @@ bool qtStuck = false;
 
 // The raster engine's fills wait for the global pool: one thread, started
 // now and never let go, so that the pool never needs another. The pool goes
-// with the application, which waits for its threads as it goes: one whose
-// thread did not start is never destroyed.
+// with the application, and waits for its threads as it goes: an application
+// whose pool thread did not start is never destroyed.
 void StartPoolThread(const ThreadRefusals& refusals) {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
@@ -223,6 +223,7 @@ QApplication* EnsureQtApplication() {
 }
 
 bool MemoryLeft(std::size_t bytes) noexcept {
+    if (bytes == 0) return true;
     void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return false;
     ::munmap(block, bytes);
