@@ -121,12 +121,15 @@ void WriteRuntimeError(const void* address) noexcept {
     WriteError(line);
 }
 
+// Set once the failure that ends the program has been reported.
+std::atomic<bool> reported{false};
+
 void ReportRuntimeError(const void* address) noexcept {
     const auto where = reinterpret_cast<std::uintptr_t>(address);
-    if (TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
-                   ui::TMessageModality::Modal))
-        return;
-    WriteRuntimeError(address);
+    if (!TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
+                    ui::TMessageModality::Modal))
+        WriteRuntimeError(address);
+    reported = true;
 }
 
 // The Application Error text, piece by piece.
@@ -153,9 +156,9 @@ void ReportApplicationError(const CaughtException& e) noexcept {
         return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
                                     e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
     };
-    if (TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
-        return;
-    WriteApplicationError(e);
+    if (!TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
+        WriteApplicationError(e);
+    reported = true;
 }
 
 // Memory that runs out where no handler of ours can catch it ends in
@@ -163,7 +166,8 @@ void ReportApplicationError(const CaughtException& e) noexcept {
 // among them), in one of Qt's threads (Qt ends the process on any exception
 // there), in code that may not throw. It gets the report of the stage the
 // program is in, on stderr since no box can be shown from here, and the
-// process ends at once with that stage's exit code.
+// process ends at once with that stage's exit code; a failure already
+// reported (the program was ending) is not reported twice.
 enum class Stage { Initialization, Body };
 std::atomic<Stage> stage{Stage::Initialization};
 std::terminate_handler otherTermination = nullptr;
@@ -182,11 +186,11 @@ std::terminate_handler otherTermination = nullptr;
     } catch (...) {
     }
     if (shortage && stage == Stage::Initialization) {
-        WriteRuntimeError(failure.Address);
+        if (!reported) WriteRuntimeError(failure.Address);
         std::_Exit(RuntimeErrorExitCode);
     }
     if (shortage) {
-        WriteApplicationError(failure);
+        if (!reported) WriteApplicationError(failure);
         std::_Exit(ApplicationErrorExitCode);
     }
     if (otherTermination) otherTermination();
@@ -239,6 +243,7 @@ int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
                const std::function<void()>& exitProcedures) {
     CaughtException failure;
     stage = Stage::Initialization;
+    reported = false;
     try {
         units.InitializeAll();  // finalises what it initialised before it raises
     } catch (...) {

@@ -173,6 +173,18 @@ TEST(StartUpDeath, ShortageThatOnlyTerminateSeesEndsWithItsStagesReport) {
                 "^Exception std::bad_alloc in module " + module + " at 0{16}\\.\nOut of memory\\.\n$");
     EXPECT_EXIT(run(nullptr, OurShortageInAThread), testing::ExitedWithCode(1),
                 "^Exception EOutOfMemory in module " + module + " at [0-9A-F]{16}\\.\nOut of memory\\.\n$");
+    // Reported once: a shortage while the program ends after its report adds
+    // nothing. With no window system the report is on stderr.
+    EXPECT_EXIT(
+        {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            rtl::UnitTable units({{"U", [] { rtl::RaiseOutOfMemory(); }, nullptr}});
+            merivan::RunProgram(units, [] {}, nullptr);
+            ShortageInAThread();
+        },
+        testing::ExitedWithCode(217), "^Runtime error 217 at [0-9A-F]{16}\n$");
     EXPECT_DEATH(run(nullptr, [] { std::thread([] { throw std::runtime_error("other"); }).join(); }),
                  "terminate called after throwing an instance of 'std::runtime_error'");
 }
