@@ -181,7 +181,11 @@ QApplication* EnsureQtApplication() {
     if (qtStuck) rtl::RaiseOutOfMemory();
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     CheckWindowSystem();
-    if (!ThreadsCanStart(DefaultStackThreads)) rtl::RaiseOutOfMemory();
+    // Besides the stacks, Qt's start takes about 2 MB (1.3 MB measured, and
+    // the pool's stack). Glib, under Qt's event loops, ends the process when
+    // one of its allocations fails, so Qt does not start without that room.
+    constexpr std::size_t StartMemory = 4 << 20;
+    if (!ThreadsCanStart(DefaultStackThreads) || !MemoryLeft(StartMemory)) rtl::RaiseOutOfMemory();
     const ThreadRefusals refusals;
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
