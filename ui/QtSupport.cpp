@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -36,6 +37,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            MarkQtHalfBuilt();
+            if (Application) Application->HandleException(nullptr);
+            return true;
         } catch (...) {
             if (Application) Application->HandleException(nullptr);
             return true;
@@ -152,6 +157,7 @@ private:
 // forever) or Qt's start-up failed half way: Qt is not used again in this
 // process.
 bool qtStuck = false;
+std::atomic<bool> halfBuilt = false;
 
 // The raster engine's fills wait for the global pool: one thread, started
 // now and never let go, so that the pool never needs another. The pool goes
@@ -205,12 +211,14 @@ QApplication* EnsureQtApplication() {
         if (!refusals.Heard()) {
             QApplication::setQuitOnLastWindowClosed(false);
             ApplyApplicationIdentity();
+            QFontDatabase::families();  // reads the font configuration
         }
     } catch (...) {
         // Most of Qt does not clean up behind an exception: what it half built
         // stays as it is, never used or destroyed again.
         made = nullptr;
         qtStuck = true;
+        MarkQtHalfBuilt();
         try {
             throw;
         } catch (const std::bad_alloc&) {
@@ -234,8 +242,11 @@ bool MemoryLeft(std::size_t bytes) noexcept {
     return true;
 }
 
+void MarkQtHalfBuilt() noexcept { halfBuilt = true; }
+bool QtHalfBuilt() noexcept { return halfBuilt; }
+
 void DestroyQtApplication() noexcept {
-    delete made;
+    if (!halfBuilt) delete made;
     made = nullptr;
 }
 

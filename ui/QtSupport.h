@@ -21,6 +21,13 @@ QApplication* EnsureQtApplication();
 // Destroys it when it exists; the next EnsureQtApplication makes a new one.
 void DestroyQtApplication() noexcept;
 
+// Most of Qt does not clean up behind an exception: after a std::bad_alloc
+// thrown through it, what it half built may still be registered with it, and
+// destroying Qt's objects could crash. Once marked, none is destroyed any
+// more: the framework's exit steps leave the forms and the application.
+void MarkQtHalfBuilt() noexcept;
+bool QtHalfBuilt() noexcept;
+
 // Whether `bytes` more memory could be had now. Qt does not check every one
 // of its allocations: what it builds with too little left can crash later.
 bool MemoryLeft(std::size_t bytes) noexcept;
