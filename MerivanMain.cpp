@@ -5,6 +5,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -121,25 +122,26 @@ bool TryShowBox(MakeText text, const char16_t* caption, ui::TMessageIcon icon,
     }
 }
 
-void ReportRuntimeError(const void* address) noexcept {
-    const auto where = reinterpret_cast<std::uintptr_t>(address);
-    if (TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
-                   ui::TMessageModality::Modal))
-        return;
+void WriteRuntimeError(const void* address) noexcept {
     char line[64];
-    FormatRuntimeError(line, where);
+    FormatRuntimeError(line, reinterpret_cast<std::uintptr_t>(address));
     WriteError(line);
     WriteError("\n");
 }
 
-void ReportApplicationError(const CaughtException& e) noexcept {
-    const auto makeText = [&] {
-        return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
-                                    e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
-    };
-    if (TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
-        return;
-    // The same text, piece by piece.
+// Set once the failure that ends the program has been reported.
+std::atomic<bool> reported{false};
+
+void ReportRuntimeError(const void* address) noexcept {
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    if (!TryShowBox([&] { return RuntimeErrorText(where); }, u"Error", ui::TMessageIcon::None,
+                    ui::TMessageModality::Modal))
+        WriteRuntimeError(address);
+    reported = true;
+}
+
+// The Application Error text, piece by piece.
+void WriteApplicationError(const CaughtException& e) noexcept {
     char module[256];
     const std::uintptr_t offset = FindModule(e.Address, module);
     char head[640];
@@ -156,6 +158,57 @@ void ReportApplicationError(const CaughtException& e) noexcept {
     }
     WriteError(fullStop ? ".\n" : "\n");
 }
+
+void ReportApplicationError(const CaughtException& e) noexcept {
+    const auto makeText = [&] {
+        return ApplicationErrorText(rtl::UnicodeString::FromUtf8(e.ClassName), LocateAddress(e.Address),
+                                    e.ForeignMessage ? rtl::UnicodeString::FromUtf8(e.ForeignMessage) : e.Message);
+    };
+    if (!TryShowBox(makeText, u"Application Error", ui::TMessageIcon::Error, ui::TMessageModality::TaskModal))
+        WriteApplicationError(e);
+    reported = true;
+}
+
+// Memory that runs out where no handler of ours can catch it ends in
+// std::terminate: in the libraries' own initialisation before main() (Qt's
+// among them), in one of Qt's threads (Qt ends the process on any exception
+// there), in code that may not throw. It gets the report of the stage the
+// program is in, on stderr since no box can be shown from here, and the
+// process ends at once with that stage's exit code; a failure already
+// reported (the program was ending) is not reported twice.
+enum class Stage { Initialization, Body };
+std::atomic<Stage> stage{Stage::Initialization};
+std::terminate_handler otherTermination = nullptr;
+
+[[noreturn]] void TerminateOnShortage() noexcept {
+    CaughtException failure;
+    bool shortage = false;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        shortage = true;
+        DescribeCurrentException(failure);
+    } catch (const rtl::EOutOfMemory&) {
+        shortage = true;
+        DescribeCurrentException(failure);
+    } catch (...) {
+    }
+    if (shortage && stage == Stage::Initialization) {
+        if (!reported) WriteRuntimeError(failure.Address);
+        std::_Exit(RuntimeErrorExitCode);
+    }
+    if (shortage) {
+        if (!reported) WriteApplicationError(failure);
+        std::_Exit(ApplicationErrorExitCode);
+    }
+    if (otherTermination) otherTermination();
+    std::abort();
+}
+
+// Runs before any library initialises itself.
+void InstallTerminateOnShortage() { otherTermination = std::set_terminate(TerminateOnShortage); }
+[[gnu::section(".preinit_array"), gnu::used]] void (*const installTerminateOnShortage)() =
+    InstallTerminateOnShortage;
 
 }  // namespace
 
@@ -203,6 +256,8 @@ rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, con
 int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
                const std::function<void()>& exitProcedures) {
     CaughtException failure;
+    stage = Stage::Initialization;
+    reported = false;
     try {
         units.InitializeAll();  // finalises what it initialised before it raises
     } catch (...) {
@@ -212,6 +267,7 @@ int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
     }
 
     int exitCode = 0;
+    stage = Stage::Body;
     try {
         body();
     } catch (...) {

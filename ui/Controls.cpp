@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <cstddef>
 
 #include "ui/Definition.h"
 #include "ui/EditWidget.h"
@@ -102,6 +103,7 @@ void TControl::Click() {
 void TControl::UserClick() {
     try {
         Click();
+        FlushViews();
     } catch (...) {
         // The box shows over what the handler left, if there is memory to show it.
         try {
@@ -110,7 +112,6 @@ void TControl::UserClick() {
         }
         if (Application) Application->HandleException(this);
     }
-    FlushViews();
 }
 
 bool TControl::ReadProperty(std::string_view name, const TDefinitionValue& value) {
@@ -260,6 +261,14 @@ void TMemo::UpdateView() {
             run = p + 1;
         }
         text.append(reinterpret_cast<const QChar*>(run), end - run);
+    }
+    // Qt's text document does not check its allocations; it takes about 12
+    // bytes a character (measured with 1,024,390 in 24,391 lines). Without
+    // that much left the view is emptied and the update raises.
+    constexpr std::size_t ViewBytesPerChar = 12;
+    if (!MemoryLeft(static_cast<std::size_t>(total) * ViewBytesPerChar)) {
+        WidgetAs<MemoWidget>().clear();
+        rtl::RaiseOutOfMemory();
     }
     WidgetAs<MemoWidget>().setPlainText(text);
 }

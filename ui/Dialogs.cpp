@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QWindow>
+#include <cstddef>
 
+#include "rtl/SysUtils.h"
 #include "ui/Forms.h"
 #include "ui/QtSupport.h"
 
@@ -56,6 +58,12 @@ int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::Unic
     if (Hook())
         return Hook()({owner, suffix.empty() ? text : rtl::UnicodeString::Concat({text.View(), suffix}), caption,
                        icon, buttons, modality});
+    // Qt does not check every allocation a box makes, and a box half built
+    // for lack of memory can crash the program later. The first box of a new
+    // connection needs about 1.5 MB, so with less than this left none is
+    // built: the caller then reports on the standard error stream.
+    constexpr std::size_t BoxMemory = 4 << 20;
+    if (!MemoryLeft(BoxMemory)) rtl::RaiseOutOfMemory();
     // A box shown before the framework starts or after it has gone (a failed
     // start-up) connects to the window system for itself alone.
     const bool ownConnection = QCoreApplication::instance() == nullptr;

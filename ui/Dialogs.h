@@ -53,7 +53,8 @@ rtl::UnicodeString BoxText(const rtl::UnicodeString& text, std::u16string_view s
 
 // Shows a box and waits for it to close; returns the button pressed (mrOk).
 // Usable before any window exists: connects to the window system if needed,
-// and raises EWindowSystemError when none answers. `suffix` goes after the text (the error box's full stop), joined only for
+// and raises EWindowSystemError when none answers, EOutOfMemory when too
+// little memory is left for a box. `suffix` goes after the text (the error box's full stop), joined only for
 // the hook: the text can be megabytes long.
 int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
                    TMessageIcon icon, TMessageButtons buttons,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <new>
@@ -265,6 +266,11 @@ TForm* TForm::Create(const TFormClass& cls, TComponent* owner, const std::functi
         form->ApplyTabOrder();
         // No control has the focus when the window opens.
         form->Widget()->setFocus(Qt::OtherFocusReason);
+    } catch (const std::bad_alloc&) {
+        // Qt may still hold a widget it half built: the form stays.
+        if (assign) assign(nullptr);
+        MarkQtHalfBuilt();
+        throw;
     } catch (...) {
         if (assign) assign(nullptr);
         delete form;
@@ -295,7 +301,16 @@ void TApplication::Run() {
         if (!mainForm_) mainForm_ = form;
     }
     if (!mainForm_) return;
-    mainForm_->Show();
+    // The window's first paint and first key (the compose table) need a few
+    // hundred kilobytes that Qt and libxkbcommon do not all check for.
+    constexpr std::size_t ShowMemory = 2 << 20;
+    if (!MemoryLeft(ShowMemory)) rtl::RaiseOutOfMemory();
+    try {
+        mainForm_->Show();
+    } catch (const std::bad_alloc&) {
+        MarkQtHalfBuilt();
+        throw;
+    }
     if (!terminated_) QApplication::exec();
 }
 
@@ -361,16 +376,27 @@ void TApplication::DestroyForms() noexcept {
 
 void Initialization() {
     if (!Application) Application = new TApplication;
+    // Qt connects and starts its threads now, before the units after this
+    // one take their memory. A window system that cannot be reached is
+    // reported by Initialize, from the program's body.
+    try {
+        EnsureQtApplication();
+    } catch (const EWindowSystemError&) {
+    }
 }
 
 void Finalization() {
+    if (QtHalfBuilt()) {
+        Application = nullptr;  // with its forms, left as they are
+        return;
+    }
     delete Application;
     Application = nullptr;
     DestroyQtApplication();
 }
 
 void DoneApplication() noexcept {
-    if (Application) Application->DestroyForms();
+    if (Application && !QtHalfBuilt()) Application->DestroyForms();
 }
 
 }  // namespace ui

@@ -186,8 +186,10 @@ private:
 extern TApplication* Application;
 
 // The framework unit's steps for the program's unit table: Initialization makes
-// Application; Finalization destroys its forms, then Application and the
-// window system connection.
+// Application and connects to the window system when one answers (raises
+// EOutOfMemory when Qt's threads cannot start); Finalization destroys its
+// forms, then Application and the window system connection (none of them
+// once Qt may be half built, see MarkQtHalfBuilt).
 void Initialization();
 void Finalization();
 

@@ -1,16 +1,25 @@
 #include "ui/QtSupport.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWidget>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "ui/Forms.h"
@@ -28,6 +37,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            MarkQtHalfBuilt();
+            if (Application) Application->HandleException(nullptr);
+            return true;
         } catch (...) {
             if (Application) Application->HandleException(nullptr);
             return true;
@@ -102,36 +115,155 @@ void CheckWindowSystem() {
                              rtl::UnicodeString::FromUtf8(std::string_view(display.constData(), display.size())));
 }
 
-// Qt starts helper threads as it connects, and waits forever for one that
-// could not start (its thread stacks no longer fit in the memory left).
-bool ThreadsCanStart() {
-    pthread_t thread;
-    if (::pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
-    ::pthread_join(thread, nullptr);
-    return true;
+// Qt starts some of its threads only when it first needs them, and waits
+// forever for one that could not start: the X event reader as it connects,
+// the D-Bus connection when the accessibility bridge first speaks (a radio
+// button checked while the window is read), the pool that the raster engine
+// hands large fills to (a scroll bar painted after a lookup). So all of them
+// start here, while the program starts, and Qt's word that one did not is
+// heard at once.
+
+// The X reader and the D-Bus thread get the default stack; the pool's thread
+// runs only fill and conversion loops.
+constexpr int DefaultStackThreads = 2;
+constexpr int PoolStackBytes = 512 * 1024;
+
+// Whether `count` threads can run at once. When they end, the C library keeps
+// their stacks for the next threads it starts, Qt's, right after.
+bool ThreadsCanStart(int count) {
+    pthread_t threads[DefaultStackThreads];
+    int started = 0;
+    {
+        static std::mutex gate;
+        const std::lock_guard held(gate);
+        const auto waitAtGate = [](void* gate) -> void* {
+            const std::lock_guard passed(*static_cast<std::mutex*>(gate));
+            return nullptr;
+        };
+        while (started < count && ::pthread_create(&threads[started], nullptr, waitAtGate, &gate) == 0) ++started;
+    }
+    for (int i = 0; i < started; ++i) ::pthread_join(threads[i], nullptr);
+    return started == count;
+}
+
+// Qt says so on its message output when one of its threads could not start.
+class ThreadRefusals {
+public:
+    ThreadRefusals() {
+        heard_ = false;
+        chained_ = qInstallMessageHandler(&Hear);
+    }
+    ~ThreadRefusals() { qInstallMessageHandler(chained_); }
+    ThreadRefusals(const ThreadRefusals&) = delete;
+    ThreadRefusals& operator=(const ThreadRefusals&) = delete;
+    bool Heard() const noexcept { return heard_; }
+
+private:
+    static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1StringView("QThread::start: Thread creation error"))) heard_ = true;
+        chained_(type, context, message);
+    }
+    static inline QtMessageHandler chained_ = nullptr;
+    static inline std::atomic<bool> heard_ = false;
+};
+
+// Set once a thread of Qt's did not start (what waits for it would wait
+// forever) or Qt's start-up failed half way: Qt is not used again in this
+// process.
+bool qtStuck = false;
+std::atomic<bool> halfBuilt = false;
+
+// The raster engine's fills wait for the global pool: one thread, started
+// now and never let go, so that the pool never needs another. The pool goes
+// with the application, and waits for its threads as it goes: an application
+// whose pool thread did not start is never destroyed.
+void StartPoolThread(const ThreadRefusals& refusals) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->setStackSize(PoolStackBytes);
+    static QSemaphore running;
+    pool->start([] { running.release(); });
+    if (!refusals.Heard()) running.acquire();
+}
+
+// Looking a D-Bus connection up by name starts the thread that serves them
+// all, and does not wait for it as the session bus does. The accessibility
+// bridge then connects through it.
+void StartDBusThread(const ThreadRefusals& refusals) {
+    const QDBusConnection none(QStringLiteral("merivan-none"));
+    if (!refusals.Heard()) QAccessible::isActive();
 }
 
 }  // namespace
 
 QApplication* EnsureQtApplication() {
+    if (qtStuck) rtl::RaiseOutOfMemory();
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     struct ProbeClosed {
         ~ProbeClosed() { xProbe.Close(); }
     } probeClosed;
     CheckWindowSystem();
-    if (!ThreadsCanStart()) rtl::RaiseOutOfMemory();
+    // Besides the stacks, Qt's start takes about 2 MB (1.3 MB measured, and
+    // the pool's stack). Glib, under Qt's event loops, ends the process when
+    // one of its allocations fails, so Qt does not start without that room.
+    constexpr std::size_t StartMemory = 4 << 20;
+    if (!ThreadsCanStart(DefaultStackThreads) || !MemoryLeft(StartMemory)) rtl::RaiseOutOfMemory();
+    const ThreadRefusals refusals;
     // The program has no command line: Qt always sees the same one.
     static int argc = 1;
     static char arg0[] = "application";
     static char* argv[] = {arg0, nullptr};
-    made = new GuardedApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ApplyApplicationIdentity();
+    bool canDestroy = true;  // not once the pool may wait for a thread that never came
+    try {
+        // Qt keeps pointing at an application that failed half way through
+        // its constructor: its memory must stay.
+        made = new (::operator new(sizeof(GuardedApplication))) GuardedApplication(argc, argv);
+        if (!refusals.Heard()) {
+            canDestroy = false;
+            StartPoolThread(refusals);
+            canDestroy = !refusals.Heard();
+        }
+        if (!refusals.Heard()) StartDBusThread(refusals);
+        if (!refusals.Heard()) {
+            QApplication::setQuitOnLastWindowClosed(false);
+            ApplyApplicationIdentity();
+            QFontDatabase::families();  // reads the font configuration
+        }
+    } catch (...) {
+        // Most of Qt does not clean up behind an exception: what it half built
+        // stays as it is, never used or destroyed again.
+        made = nullptr;
+        qtStuck = true;
+        MarkQtHalfBuilt();
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            rtl::RaiseOutOfMemory();
+        }
+    }
+    if (refusals.Heard()) {
+        qtStuck = true;
+        if (canDestroy) DestroyQtApplication();
+        made = nullptr;
+        rtl::RaiseOutOfMemory();
+    }
     return made;
 }
 
+bool MemoryLeft(std::size_t bytes) noexcept {
+    if (bytes == 0) return true;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    ::munmap(block, bytes);
+    return true;
+}
+
+void MarkQtHalfBuilt() noexcept { halfBuilt = true; }
+bool QtHalfBuilt() noexcept { return halfBuilt; }
+
 void DestroyQtApplication() noexcept {
-    delete made;
+    if (!halfBuilt) delete made;
     made = nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiTest.h"
@@ -148,6 +149,45 @@ std::uintptr_t ExecutableBase() {
 }
 
 std::string ExecutableName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
+
+// Memory that runs out where only std::terminate sees it (a thread, Qt's
+// among them, ends the process on any exception) gets the report of the
+// stage the program is in, on stderr, and that stage's exit code; any other
+// termination stays as it was.
+void ShortageInAThread() {
+    std::thread([] { throw std::bad_alloc(); }).join();
+}
+void OurShortageInAThread() {
+    std::thread([] { rtl::RaiseOutOfMemory(); }).join();
+}
+
+TEST(StartUpDeath, ShortageThatOnlyTerminateSeesEndsWithItsStagesReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string module = ExecutableName();
+    const auto run = [](void (*init)(), void (*body)()) {
+        rtl::UnitTable units({{"U", init, nullptr}});
+        std::exit(merivan::RunProgram(units, body, nullptr));
+    };
+    EXPECT_EXIT(run(ShortageInAThread, [] {}), testing::ExitedWithCode(217), "^Runtime error 217 at 0{16}\n$");
+    EXPECT_EXIT(run(nullptr, ShortageInAThread), testing::ExitedWithCode(1),
+                "^Exception std::bad_alloc in module " + module + " at 0{16}\\.\nOut of memory\\.\n$");
+    EXPECT_EXIT(run(nullptr, OurShortageInAThread), testing::ExitedWithCode(1),
+                "^Exception EOutOfMemory in module " + module + " at [0-9A-F]{16}\\.\nOut of memory\\.\n$");
+    // Reported once: a shortage while the program ends after its report adds
+    // nothing. With no window system the report is on stderr.
+    EXPECT_EXIT(
+        {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            rtl::UnitTable units({{"U", [] { rtl::RaiseOutOfMemory(); }, nullptr}});
+            merivan::RunProgram(units, [] {}, nullptr);
+            ShortageInAThread();
+        },
+        testing::ExitedWithCode(217), "^Runtime error 217 at [0-9A-F]{16}\n$");
+    EXPECT_DEATH(run(nullptr, [] { std::thread([] { throw std::runtime_error("other"); }).join(); }),
+                 "terminate called after throwing an instance of 'std::runtime_error'");
+}
 
 __attribute__((noinline)) void RaiseConvertError(const rtl::UnicodeString& message) {
     rtl::EConvertError e(message);

@@ -30,32 +30,6 @@ ok "fixed size, no maximise"
 xprop -id "$wid" -notype 32c _NET_WM_ICON | xwindow same-icon "$here/../../Merivan.ico" || fail "wrong window icon"
 ok "the window's icon is the program's main icon"
 
-# Window-relative places from the window definition.
-edit=(72 55)     # inside Edit1 (16,24 in Panel1 at 16,16; 273 x 30)
-button=(252 91)  # inside Button1 (184,64 in Panel1; 105 x 22)
-pi_position=(166 89)  # inside PiPosition (80,64 in Panel1; 120 x 19), right of Verse's box
-memo=(20 148 297 289)  # inside Memo1 (16,144; 305 x 297)
-
-capture() { xwd -silent -id "$wid" -out "$work/window.xwd"; }
-memo_ink() { capture && xwindow ink "$work/window.xwd" "${memo[@]}"; }
-memo_digest() { capture && xwindow digest "$work/window.xwd" "${memo[@]}"; }
-
-lookup() {
-    xdotool mousemove --window "$wid" "${edit[@]}" click 1
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$1"
-    xdotool mousemove --window "$wid" "${button[@]}" click 1
-}
-
-# until_memo TEST DESCRIPTION: waits for the text area to pass TEST.
-until_memo() {
-    for _ in $(seq 100); do
-        eval "$1" && return
-        sleep 0.2
-    done
-    fail "$2"
-}
-
 [[ $(memo_ink) -eq 0 ]] || fail "the text area is not empty at start"
 ok "the text area starts empty"
 

@@ -8,12 +8,14 @@ xvfb_pid=
 wm_pid=
 program_pid=
 program_log=$work/program.log
+also_kill=()  # more processes of a test's own, ended with the rest
 
 xwindow() { python3 "$here/xwindow.py" "$@"; }
 
 cleanup() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
     [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
+    for pid in "${also_kill[@]}"; do kill "$pid" 2>/dev/null || true; done
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -106,4 +108,31 @@ expect_exit() {
     wait "$program_pid" || code=$?
     program_pid=
     [[ $code -eq $want ]] || fail "exit code $code, expected $want"
+}
+
+# The main window $wid, driven as a user would. Window-relative places from
+# the window definition.
+edit=(72 55)     # inside Edit1 (16,24 in Panel1 at 16,16; 273 x 30)
+button=(252 91)  # inside Button1 (184,64 in Panel1; 105 x 22)
+pi_position=(166 89)  # inside PiPosition (80,64 in Panel1; 120 x 19), right of Verse's box
+memo=(20 148 297 289)  # inside Memo1 (16,144; 305 x 297)
+
+capture() { xwd -silent -id "$wid" -out "$work/window.xwd"; }
+memo_ink() { capture && xwindow ink "$work/window.xwd" "${memo[@]}"; }
+memo_digest() { capture && xwindow digest "$work/window.xwd" "${memo[@]}"; }
+
+lookup() {
+    xdotool mousemove --window "$wid" "${edit[@]}" click 1
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$1"
+    xdotool mousemove --window "$wid" "${button[@]}" click 1
+}
+
+# until_memo TEST DESCRIPTION: waits for the text area to pass TEST.
+until_memo() {
+    for _ in $(seq 100); do
+        eval "$1" && return
+        sleep 0.2
+    done
+    fail "$2"
 }

@@ -226,6 +226,11 @@ TEST_F(Controls, AnEntryWithLineBreaksStaysOneEntryAndShowsAsSeveralLines) {
     });
     EXPECT_EQ(View()->document()->blockCount(), 3);
     EXPECT_EQ(guitest::Utf8(form->Memo1->ViewText()), "a\nb\nc");
+    // Emptied: nothing to show, and no memory wanted for it.
+    const guitest::BoxRecorder boxes;
+    RunFill([](ui::TStrings& lines) { lines.Clear(); });
+    EXPECT_EQ(guitest::Utf8(form->Memo1->ViewText()), "");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(Controls, LongLinesAreNotWrapped) {
