@@ -3,7 +3,7 @@
 #include "MerivanMain.h"
 #include "MerivanVersion.h"
 #include "rtl/StandardStreams.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 #include "ui/Identity.h"
 
 #ifdef __ELF__

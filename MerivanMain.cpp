@@ -22,7 +22,7 @@
 #include "rtl/StartUpCopy.h"
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 
 namespace merivan {
 

@@ -17,7 +17,7 @@
 #include "MerivanMain.h"
 #include "Talvoren.h"
 #include "data/DataSet.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "ui/Definition.h"
 #include "ui/EditWidget.h"
-#include "ui/Forms.h"
 #include "ui/ReadErrors.h"
 #include "ui/Widgets.h"
 
@@ -26,7 +25,7 @@ std::vector<TMemo*>& PendingViews() {
 // ---- TControl ----
 
 TControl::TControl(TComponent* owner, WidgetFactory makeWidget, int defaultWidth, int defaultHeight)
-    : TComponent(owner), widget_(makeWidget(this)), width_(defaultWidth), height_(defaultHeight) {
+    : TComponent(owner), widget_(makeWidget(ControlLink(this, this))), width_(defaultWidth), height_(defaultHeight) {
     widget_->resize(width_, height_);
 }
 
@@ -67,11 +66,8 @@ void TControl::SetParent(TControl* parent) {
 }
 
 TForm* TControl::ParentForm() const noexcept {
-    const TControl* c = this;
-    while (c) {
-        if (auto* form = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(form);
-        c = c->parent_;
-    }
+    for (auto* c = const_cast<TControl*>(this); c; c = c->parent_)
+        if (TForm* form = c->AsForm()) return form;
     return nullptr;
 }
 
@@ -100,7 +96,7 @@ void TControl::Click() {
     if (OnClick) OnClick(this);
 }
 
-void TControl::UserClick() {
+void TControl::WidgetClicked() {
     try {
         Click();
         FlushViews();
@@ -110,7 +106,7 @@ void TControl::UserClick() {
             FlushViews();
         } catch (...) {
         }
-        if (Application) Application->HandleException(this);
+        ReportException(this);
     }
 }
 
@@ -209,7 +205,7 @@ bool TEdit::ReadProperty(std::string_view name, const TDefinitionValue& value) {
 // ---- TButton ----
 
 TButton::TButton(TComponent* owner) : TTextControl(owner, MakeWidget<ButtonWidget>, 80, 22) {
-    QObject::connect(&WidgetAs<ButtonWidget>(), &QAbstractButton::clicked, [this] { UserClick(); });
+    QObject::connect(&WidgetAs<ButtonWidget>(), &QAbstractButton::clicked, [this] { WidgetClicked(); });
 }
 
 // ---- TMemo ----

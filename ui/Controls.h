@@ -6,15 +6,17 @@
 #include <string_view>
 
 #include "ui/Classes.h"
+#include "ui/WidgetEvents.h"
 
 class QWidget;
 
 namespace ui {
 
+class ControlLink;
 class TForm;
 struct TDefinitionValue;
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TWidgetEvents {
 public:
     ~TControl() override;
 
@@ -22,6 +24,8 @@ public:
     void SetParent(TControl* parent);
     // The form this control sits on (itself for a form), or null.
     TForm* ParentForm() const noexcept;
+    // This control as a form, or null.
+    virtual TForm* AsForm() noexcept { return nullptr; }
 
     int X() const noexcept { return x_; }
     int Y() const noexcept { return y_; }
@@ -49,7 +53,7 @@ public:
 
 protected:
     // The widget is made once this base part stands.
-    using WidgetFactory = QWidget* (*)(TControl* control);
+    using WidgetFactory = QWidget* (*)(const ControlLink& link);
     TControl(TComponent* owner, WidgetFactory makeWidget, int defaultWidth, int defaultHeight);
     // Reads one setting of a form definition; false when the name is unknown.
     virtual bool ReadProperty(std::string_view name, const TDefinitionValue& value);
@@ -60,14 +64,13 @@ protected:
     W& WidgetAs() const noexcept {
         return *static_cast<W*>(widget_);
     }
-    // Called by the widgets on user input: runs Click inside the application's
-    // exception handler, then brings the views up to date.
-    void UserClick();
+    // User input that clicks: runs Click inside the application's exception
+    // handler, then brings the views up to date.
+    void WidgetClicked() override;
 
 private:
     friend class TFormReader;
     friend class TForm;
-    friend class ControlAccess;
     void DetachWidget() noexcept;
 
     QWidget* widget_;
@@ -109,6 +112,7 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 
 private:
+    void WidgetChecked() override { SetIsChecked(true); }
     void UncheckOthers();
     rtl::UnicodeString groupName_;
 };
@@ -152,6 +156,7 @@ protected:
     bool ReadProperty(std::string_view name, const TDefinitionValue& value) override;
 
 private:
+    void WidgetViewDue() override { UpdateView(); }
     void LinesChanged();
 
     TStrings lines_;

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "rtl/SysUtils.h"
-#include "ui/Forms.h"
+#include "ui/Controls.h"
 #include "ui/QtSupport.h"
 
 namespace ui {
@@ -39,7 +39,10 @@ public:
 private:
     static bool IsFormWindow(const QWindow* window) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == window) return dynamic_cast<TForm*>(ControlOf(w)) != nullptr;
+            if (w->windowHandle() == window) {
+                TControl* control = ControlOf(w);
+                return control && control->AsForm();
+            }
         return false;
     }
     QMetaObject::Connection connection_;
@@ -52,7 +55,7 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
     return previous;
 }
 
-int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
+int ShowMessageBox(TControl* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
                    TMessageIcon icon, TMessageButtons buttons, TMessageModality modality,
                    std::u16string_view suffix) {
     if (Hook())

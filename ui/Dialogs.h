@@ -9,7 +9,7 @@
 
 namespace ui {
 
-class TForm;
+class TControl;
 
 enum class TMessageIcon { None, Error };
 enum class TMessageButtons { OK };
@@ -22,7 +22,7 @@ enum class TMessageModality { Modal, TaskModal };
 constexpr int mrOk = 1;
 
 struct TMessageBoxRequest {
-    TForm* Owner;  // null: no owner window
+    TControl* Owner;  // the form that owns the box; null: none
     rtl::UnicodeString Text;
     rtl::UnicodeString Caption;
     TMessageIcon Icon;
@@ -56,7 +56,7 @@ rtl::UnicodeString BoxText(const rtl::UnicodeString& text, std::u16string_view s
 // and raises EWindowSystemError when none answers, EOutOfMemory when too
 // little memory is left for a box. `suffix` goes after the text (the error box's full stop), joined only for
 // the hook: the text can be megabytes long.
-int ShowMessageBox(TForm* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
+int ShowMessageBox(TControl* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
                    TMessageIcon icon, TMessageButtons buttons,
                    TMessageModality modality = TMessageModality::Modal, std::u16string_view suffix = {});
 

@@ -235,7 +235,7 @@ void SendAccessibility(QAccessibleEvent&& event) { QAccessible::updateAccessibil
 
 }  // namespace
 
-EditWidget::EditWidget(TControl* control) : ControlLink(control) {
+EditWidget::EditWidget(const ControlLink& link) : ControlLink(link) {
     static const bool accessible = (QAccessible::installFactory(MakeEditAccessible), true);
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);

@@ -22,7 +22,7 @@ namespace ui {
 
 class EditWidget : public QWidget, public ControlLink, private EditBuffer::Observer {
 public:
-    explicit EditWidget(TControl* control);
+    explicit EditWidget(const ControlLink& link);
 
     // What Qt's line edit offers under the same names.
     QString text() const { return buffer_.Text(); }

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
-#include "ui/QtSupport.h"
+#include "ui/QtStrings.h"
 
 namespace ui {
 

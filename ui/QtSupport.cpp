@@ -22,7 +22,7 @@
 #include <new>
 #include <vector>
 
-#include "ui/Forms.h"
+#include "ui/Classes.h"
 #include "ui/Identity.h"
 
 namespace ui {
@@ -39,10 +39,10 @@ public:
             return QApplication::notify(receiver, event);
         } catch (const std::bad_alloc&) {
             MarkQtHalfBuilt();
-            if (Application) Application->HandleException(nullptr);
+            ReportException(nullptr);
             return true;
         } catch (...) {
-            if (Application) Application->HandleException(nullptr);
+            ReportException(nullptr);
             return true;
         }
     }

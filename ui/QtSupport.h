@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "rtl/UString.h"
+#include "ui/QtStrings.h"
+#include "ui/WidgetEvents.h"
 
 class QApplication;
 class QWidget;
@@ -32,22 +34,18 @@ bool QtHalfBuilt() noexcept;
 // of its allocations: what it builds with too little left can crash later.
 bool MemoryLeft(std::size_t bytes) noexcept;
 
-inline QString ToQString(const rtl::UnicodeString& s) {
-    return QString::fromUtf16(s.Data(), s.Length());
-}
-inline rtl::UnicodeString FromQString(const QString& s) {
-    return rtl::UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
-}
-
 // Every widget of a control carries the way back to it.
 class ControlLink {
 public:
-    explicit ControlLink(TControl* control) : control_(control) {}
+    ControlLink(TControl* control, TWidgetEvents* events) : control_(control), events_(events) {}
+    ControlLink(const ControlLink&) = default;
     virtual ~ControlLink() = default;
     TControl* Control() const noexcept { return control_; }
+    TWidgetEvents& Events() const noexcept { return *events_; }
 
 private:
     TControl* control_;
+    TWidgetEvents* events_;
 };
 
 // The control behind a widget, or null for a widget of no control.

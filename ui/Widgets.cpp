@@ -6,28 +6,27 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "ui/Forms.h"
 
 namespace ui {
 
-PanelWidget::PanelWidget(TControl* control) : ControlLink(control) {
+PanelWidget::PanelWidget(const ControlLink& link) : ControlLink(link) {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Plain);
     setFocusPolicy(Qt::NoFocus);
 }
 
-RadioWidget::RadioWidget(TControl* control) : ControlLink(control) {
+RadioWidget::RadioWidget(const ControlLink& link) : ControlLink(link) {
     setAutoExclusive(false);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 void RadioWidget::nextCheckState() {
-    if (!isChecked()) static_cast<TRadioButton*>(Control())->SetIsChecked(true);
+    if (!isChecked()) Events().WidgetChecked();
 }
 
 bool RadioWidget::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
-ButtonWidget::ButtonWidget(TControl* control) : ControlLink(control) {
+ButtonWidget::ButtonWidget(const ControlLink& link) : ControlLink(link) {
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -48,7 +47,7 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (!HasShiftCtrlAlt(event)) ControlAccess::UserClick(*Control());
+    if (!HasShiftCtrlAlt(event)) Events().WidgetClicked();
 }
 
 void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -60,7 +59,7 @@ void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
     QPushButton::keyReleaseEvent(event);
 }
 
-MemoWidget::MemoWidget(TControl* control) : ControlLink(control) {
+MemoWidget::MemoWidget(const ControlLink& link) : ControlLink(link) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -74,13 +73,13 @@ int MemoWidget::UpdateEventType() {
 
 bool MemoWidget::event(QEvent* event) {
     if (event->type() == UpdateEventType()) {
-        static_cast<TMemo*>(Control())->UpdateView();
+        Events().WidgetViewDue();
         return true;
     }
     return QPlainTextEdit::event(event);
 }
 
-LabelWidget::LabelWidget(TControl* control) : ControlLink(control) {
+LabelWidget::LabelWidget(const ControlLink& link) : ControlLink(link) {
     setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -94,17 +93,17 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
     bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
-    if (click) ControlAccess::UserClick(*Control());
+    if (click) Events().WidgetClicked();
 }
 
-FormWidget::FormWidget(TControl* control) : ControlLink(control) {
+FormWidget::FormWidget(const ControlLink& link) : ControlLink(link) {
     // Holding the focus itself keeps it off the controls until the user moves it.
     setFocusPolicy(Qt::ClickFocus);
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
     event->accept();
-    if (Application && Application->MainForm() == Control()) Application->Terminate();
+    Events().WidgetClosed();
 }
 
 }  // namespace ui

@@ -8,35 +8,27 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "ui/Controls.h"
 #include "ui/QtSupport.h"
 
 namespace ui {
 
-// What the widgets may call of their controls.
-class ControlAccess {
-public:
-    static void UserClick(TControl& control) { control.UserClick(); }
-    static const std::vector<TControl*>& Children(const TControl& control) { return control.controls_; }
-};
-
 // The factory a control hands its base part: the widget needs the application.
 template <class W>
-QWidget* MakeWidget(TControl* control) {
+QWidget* MakeWidget(const ControlLink& link) {
     EnsureQtApplication();
-    return new W(control);
+    return new W(link);
 }
 
 class PanelWidget : public QFrame, public ControlLink {
 public:
-    explicit PanelWidget(TControl* control);
+    explicit PanelWidget(const ControlLink& link);
 };
 
-// Checks itself on a click or Space, never unchecks itself; the group rule is
-// the control's. The whole box is clickable, not only the circle and text.
+// Asks its control to check it on a click or Space, never unchecks itself;
+// the group rule is the control's. The whole box is clickable, not only the circle and text.
 class RadioWidget : public QRadioButton, public ControlLink {
 public:
-    explicit RadioWidget(TControl* control);
+    explicit RadioWidget(const ControlLink& link);
 
 protected:
     void nextCheckState() override;
@@ -46,7 +38,7 @@ protected:
 // Enter or Space without Shift, Ctrl or Alt clicks; there is no default button.
 class ButtonWidget : public QPushButton, public ControlLink {
 public:
-    explicit ButtonWidget(TControl* control);
+    explicit ButtonWidget(const ControlLink& link);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -55,7 +47,7 @@ protected:
 
 class MemoWidget : public QPlainTextEdit, public ControlLink {
 public:
-    explicit MemoWidget(TControl* control);
+    explicit MemoWidget(const ControlLink& link);
     static int UpdateEventType();
 
 protected:
@@ -64,7 +56,7 @@ protected:
 
 class LabelWidget : public QLabel, public ControlLink {
 public:
-    explicit LabelWidget(TControl* control);
+    explicit LabelWidget(const ControlLink& link);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -76,7 +68,7 @@ private:
 
 class FormWidget : public QWidget, public ControlLink {
 public:
-    explicit FormWidget(TControl* control);
+    explicit FormWidget(const ControlLink& link);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

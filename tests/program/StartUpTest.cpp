@@ -28,7 +28,7 @@
 #include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "BoxRecorder.h"
 #include "WindowHarness.h"
 #include "ui/Dialogs.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 
 namespace guitest {
 

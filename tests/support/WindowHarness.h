@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rtl/Units.h"
-#include "ui/Forms.h"
+#include "ui/Application.h"
 
 namespace testsupport {
 
