@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace ui {
@@ -494,16 +495,10 @@ int EditBuffer::GraphemeStartAt(int pos) const {
     return previous < 0 ? from : from + static_cast<int>(previous);
 }
 
+// The punctuation that Qt's text layout takes as a word of its own.
 bool EditBuffer::AtWordSeparator(int pos) const {
-    switch (text_.at(pos).unicode()) {
-        case u'.': case u',': case u'?': case u'!': case u'@': case u'#': case u'$': case u':': case u';':
-        case u'-': case u'<': case u'>': case u'[': case u']': case u'(': case u')': case u'{': case u'}':
-        case u'=': case u'/': case u'+': case u'%': case u'&': case u'^': case u'*': case u'\'': case u'"':
-        case u'`': case u'~': case u'|': case u'\\':
-            return true;
-        default:
-            return false;
-    }
+    constexpr std::u16string_view Separators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return Separators.find(text_.at(pos).unicode()) != std::u16string_view::npos;
 }
 
 bool EditBuffer::IsSpaceAt(int pos) const { return DisplayChar(text_.at(pos)).isSpace(); }
