@@ -27,8 +27,7 @@ IconImage DecodeIcon(std::span<const unsigned char> file) {
 
     const auto width = static_cast<std::int32_t>(Read32(image, 4));
     const auto doubleHeight = static_cast<std::int32_t>(Read32(image, 8));
-    if (Read32(image, 0) < HeaderSize || Read16(image, 12) != 1 || Read16(image, 14) != 32 ||
-        Read32(image, 16) != 0)
+    if (Read32(image, 0) < HeaderSize || Read16(image, 12) != 1 || Read16(image, 14) != 32 || Read32(image, 16) != 0)
         return {};
     // The height counts the colour rows and the mask rows.
     if (width < 1 || width > 256 || doubleHeight < 2 || doubleHeight > 512 || doubleHeight % 2 != 0) return {};

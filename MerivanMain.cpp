@@ -21,8 +21,8 @@
 #include "data/pi10m.h"
 #include "rtl/StartUpCopy.h"
 #include "rtl/SysUtils.h"
-#include "ui/Dialogs.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 
 namespace merivan {
 
@@ -88,8 +88,8 @@ std::uintptr_t FindModule(const void* address, char (&name)[256]) noexcept {
     if (address && ::dladdr(address, &info) != 0 && info.dli_fbase) {
         base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
         // The loader names the executable as it was started, if at all.
-        const bool inExecutable = ::dladdr(reinterpret_cast<const void*>(&FindModule), &self) != 0 &&
-                                  self.dli_fbase == info.dli_fbase;
+        const bool inExecutable =
+            ::dladdr(reinterpret_cast<const void*>(&FindModule), &self) != 0 && self.dli_fbase == info.dli_fbase;
         if (!inExecutable && info.dli_fname && *info.dli_fname) path = info.dli_fname;
     }
     char exe[4096];
@@ -112,8 +112,7 @@ void WriteError(std::string_view utf8) noexcept { rtl::WriteUtf8(2, utf8); }
 // must not change how the program ends; the caller writes its text to the
 // standard error stream instead.
 template <class MakeText>
-bool TryShowBox(MakeText text, const char16_t* caption, ui::TMessageIcon icon,
-                ui::TMessageModality modality) noexcept {
+bool TryShowBox(MakeText text, const char16_t* caption, ui::TMessageIcon icon, ui::TMessageModality modality) noexcept {
     try {
         ui::ShowMessageBox(nullptr, text(), caption, icon, ui::TMessageButtons::OK, modality);
         return true;
@@ -207,8 +206,7 @@ std::terminate_handler otherTermination = nullptr;
 
 // Runs before any library initialises itself.
 void InstallTerminateOnShortage() { otherTermination = std::set_terminate(TerminateOnShortage); }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const installTerminateOnShortage)() =
-    InstallTerminateOnShortage;
+[[gnu::section(".preinit_array"), gnu::used]] void (*const installTerminateOnShortage)() = InstallTerminateOnShortage;
 
 }  // namespace
 
@@ -253,8 +251,7 @@ rtl::UnicodeString ApplicationErrorText(const rtl::UnicodeString& className, con
     return text;
 }
 
-int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
-               const std::function<void()>& exitProcedures) {
+int RunProgram(rtl::UnitTable& units, const std::function<void()>& body, const std::function<void()>& exitProcedures) {
     CaughtException failure;
     stage = Stage::Initialization;
     reported = false;

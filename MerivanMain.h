@@ -34,8 +34,7 @@ void MainBody();
 // raised (after its finalisations and the "Error" box; the body never runs);
 // ApplicationErrorExitCode when the body raised (after the "Application Error"
 // box, the exit procedures and the finalisations).
-int RunProgram(rtl::UnitTable& units, const std::function<void()>& body,
-               const std::function<void()>& exitProcedures);
+int RunProgram(rtl::UnitTable& units, const std::function<void()>& body, const std::function<void()>& exitProcedures);
 
 // "Runtime error ", RuntimeErrorExitCode, " at " and the address as 16
 // upper-case hexadecimal digits.

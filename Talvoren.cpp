@@ -1,7 +1,6 @@
 #include "Talvoren.h"
 
 #include "TalvorenSteps.h"
-
 #include "bigint/cHugeInt.h"
 #include "data/DataSet.h"
 #include "data/pi10m.h"
@@ -11,8 +10,8 @@
 static const unsigned char Definition[] = {
 #include "Talvoren.fmx.inc"
 };
-static const ui::TFormResource FormResource("TForm1",
-                                            std::string_view(reinterpret_cast<const char*>(Definition), sizeof Definition));
+static const ui::TFormResource FormResource("TForm1", std::string_view(reinterpret_cast<const char*>(Definition),
+                                                                       sizeof Definition));
 
 TForm1* Form1 = nullptr;
 
@@ -135,8 +134,7 @@ void TForm1::calculator(ui::TObject*) {
     versnum = rtl::StrToInt(ss);
     // Both reductions keep the sign of the number, and no table has a
     // negative index: refuse it as the conversion refuses a non-number.
-    if (versnum < 0)
-        throw rtl::EConvertError(u"'" + ss + u"' is negative: please provide a number of 0 or more");
+    if (versnum < 0) throw rtl::EConvertError(u"'" + ss + u"' is negative: please provide a number of 0 or more");
     if (Verse->IsChecked()) versnum = versnum % DataSet::VerseCount;
     if (PiPosition->IsChecked()) talvoren::PiPositionStep(lines, ss, versnum);
     if (versnum == 0) versnum = DataSet::VerseCount;

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +46,9 @@ double Median(std::vector<double> v) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-QPoint Centre(const ui::TControl& c) { return c.Widget()->mapTo(form->Widget(), QPoint(c.Width() / 2, c.Height() / 2)); }
+QPoint Centre(const ui::TControl& c) {
+    return c.Widget()->mapTo(form->Widget(), QPoint(c.Width() / 2, c.Height() / 2));
+}
 void Click(const ui::TControl& c) {
     QTest::mouseClick(form->Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, Centre(c));
 }

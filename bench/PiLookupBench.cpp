@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +52,12 @@ void Fail(benchmark::State& state, const char* why) {
 // The verse that the first n digits select, for the positions measured.
 int ExpectedVerse(int n) {
     switch (n) {
-    case 1000: return 24304;
-    case 481500: return 16799;
-    case 1000001: return 25349;
+        case 1000:
+            return 24304;
+        case 481500:
+            return 16799;
+        case 1000001:
+            return 25349;
     }
     return 0;
 }

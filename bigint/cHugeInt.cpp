@@ -23,9 +23,9 @@ namespace {
 }
 
 // The check stands before the routine changes anything; the message names this line.
-#define HUGE_ASSERT(condition)                                                         \
-    do {                                                                               \
-        if (!(condition)) AssertionFailed(__LINE__);                                   \
+#define HUGE_ASSERT(condition)                       \
+    do {                                             \
+        if (!(condition)) AssertionFailed(__LINE__); \
     } while (0)
 
 [[noreturn]] void RaiseIntOverflow() { throw rtl::EIntOverflow(rtl::UnicodeString(u"Integer overflow")); }

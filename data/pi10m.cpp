@@ -13,8 +13,7 @@ rtl::StaticArray<rtl::UnicodeString, 1, 3922> pi1;
 
 void Initialization() {
     for (int k = 1; k <= pi1.Count; ++k)
-        pi1[k] = rtl::UnicodeString::FromLatin1(
-            std::string_view(Compiled::Chunk[k - 1], Compiled::ChunkLength[k - 1]));
+        pi1[k] = rtl::UnicodeString::FromLatin1(std::string_view(Compiled::Chunk[k - 1], Compiled::ChunkLength[k - 1]));
 }
 
 void Finalization() {

@@ -40,7 +40,9 @@ public:
     Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     int Get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
 
@@ -58,11 +60,11 @@ bool StatOf(int (*call)(const char*, struct stat*), const fs::path& path, struct
 }
 // Whether anything stands at `path`, a link to nothing included.
 bool Exists(const fs::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return StatOf(::lstat, path, st);
 }
 bool IsFolder(const fs::path& path) {
-    struct stat st {};
+    struct stat st = {};
     return StatOf(::stat, path, st) && S_ISDIR(st.st_mode);
 }
 
@@ -94,7 +96,7 @@ bool LockTemporary(int fd, const fs::path& temp) {
     // without: there only one start at a time is safe.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    struct stat opened {}, named {};
+    struct stat opened = {}, named = {};
     return ::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
 }
@@ -166,7 +168,7 @@ bool PlaceCopy(Descriptor& out, const fs::path& temp, const fs::path& to) {
 // Copies one file unless something already stands at `to`.
 void CopyFile(const fs::path& from, const fs::path& to) {
     if (Exists(to)) {
-        struct stat st {};
+        struct stat st = {};
         if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             RaiseCopyError("Cannot copy to", to, "a folder stands there");
         return;  // an existing file is the user's now, whatever its content
@@ -175,7 +177,7 @@ void CopyFile(const fs::path& from, const fs::path& to) {
     // O_NONBLOCK keeps a named pipe from blocking the open; it is refused below.
     Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.Get() < 0) RaiseCopyError("Cannot read", from, errno);
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(in.Get(), &st) != 0) RaiseCopyError("Cannot read", from, errno);
     if (!S_ISREG(st.st_mode)) RaiseCopyError("Cannot copy", from, "not a regular file");
 
@@ -201,7 +203,7 @@ using FolderId = std::pair<dev_t, ino_t>;
 // Links are followed; a folder that holds itself through a link is refused
 // rather than copied into ever deeper folders.
 void CopyFolder(const fs::path& from, const fs::path& to, std::set<FolderId>& open) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(from.c_str(), &st) != 0) RaiseCopyError("Cannot read folder", from, errno);
     const FolderId id{st.st_dev, st.st_ino};
     if (!open.insert(id).second) RaiseCopyError("Cannot copy", from, "the folder holds itself through a link");
@@ -239,7 +241,7 @@ fs::path StartUpBesideExecutable() {
     // started by, relative to the working folder it started in, as long as
     // that name is the executable's own and not a link to it.
     const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-    struct stat self {}, named {};
+    struct stat self = {}, named = {};
     if (started && ::stat("/proc/self/exe", &self) == 0 && ::lstat(started, &named) == 0 &&
         self.st_dev == named.st_dev && self.st_ino == named.st_ino &&
         !IsFolder(fs::path(started).parent_path() / "StartUp"))

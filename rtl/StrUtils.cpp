@@ -113,9 +113,7 @@ public:
         return run_;
     }
 
-    bool IsCrLfAt(size_t pos) const {
-        return pos + 1 < s_.size() && s_[pos] == u'\r' && s_[pos + 1] == u'\n';
-    }
+    bool IsCrLfAt(size_t pos) const { return pos + 1 < s_.size() && s_[pos] == u'\r' && s_[pos + 1] == u'\n'; }
 
 private:
     std::u16string_view s_;
@@ -147,11 +145,11 @@ UnicodeString WrapText(const UnicodeString& line, int maxCol) {
     std::u16string out;
     out.reserve(n + n / 16 + 2);
 
-    size_t lineStart = 0;   // first unit of the current line
-    size_t pos = 0;         // next unit to read
-    size_t cut = 0;         // last cut point; == lineStart while the line has none
-    int col = 1;            // column of the unit at pos
-    char16_t quote = 0;     // the open quote character, or 0
+    size_t lineStart = 0;  // first unit of the current line
+    size_t pos = 0;        // next unit to read
+    size_t cut = 0;        // last cut point; == lineStart while the line has none
+    int col = 1;           // column of the unit at pos
+    char16_t quote = 0;    // the open quote character, or 0
 
     while (pos < n) {
         const char16_t c = s[pos];
@@ -169,8 +167,10 @@ UnicodeString WrapText(const UnicodeString& line, int maxCol) {
             col = 1;
             continue;
         } else {
-            if (IsBreakChar(c)) cut = pos;
-            else if (IsQuoteChar(c)) quote = c;
+            if (IsBreakChar(c))
+                cut = pos;
+            else if (IsQuoteChar(c))
+                quote = c;
             pos += 1;
             col += 1;
         }
@@ -195,10 +195,9 @@ namespace {
 // Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves the byte unused
 // (never matched: characters below 0x80 are handled first).
 constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 char ToCp1252(char16_t c) {

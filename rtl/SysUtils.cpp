@@ -7,8 +7,7 @@ __attribute__((noinline)) Exception::Exception(UnicodeString message)
     : message_(std::move(message)), address_(__builtin_return_address(0)) {}
 
 __attribute__((noinline)) Exception::Exception(UnicodeString message, std::shared_ptr<const Exception> inner)
-    : message_(std::move(message)), inner_(std::move(inner)),
-      address_(__builtin_return_address(0)) {}
+    : message_(std::move(message)), inner_(std::move(inner)), address_(__builtin_return_address(0)) {}
 
 __attribute__((noinline)) Exception::Exception(const UnicodeString& message, const char* utf8) noexcept
     : message_(message), fixedUtf8_(utf8), address_(__builtin_return_address(0)) {}

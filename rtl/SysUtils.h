@@ -48,7 +48,7 @@ private:
 #define RTL_EXCEPTION_CLASS(Name, Parent, ...)                                      \
     class Name : public Parent {                                                    \
     public:                                                                         \
-        __VA_OPT__(Name() : Parent(::rtl::UnicodeString(__VA_ARGS__)) {})           \
+        __VA_OPT__(Name() : Parent(::rtl::UnicodeString(__VA_ARGS__)){})            \
         explicit Name(::rtl::UnicodeString message) : Parent(std::move(message)) {} \
         const char* ClassName() const noexcept override { return #Name; }           \
     };

@@ -184,7 +184,10 @@ char16_t* UnicodeString::UniqueData() {
 }
 
 void UnicodeString::SetLength(int length) {
-    if (length <= 0) { Release(); return; }
+    if (length <= 0) {
+        Release();
+        return;
+    }
     if (length == Length() && RefCount() == 1) return;
     Reserve(length);
     for (int i = rec_->length; i < length; ++i) rec_->chars[i] = 0;
@@ -217,7 +220,10 @@ UnicodeString& UnicodeString::operator+=(std::u16string_view tail) {
 }
 
 UnicodeString& UnicodeString::operator+=(const UnicodeString& tail) {
-    if (IsEmpty()) { *this = tail; return *this; }
+    if (IsEmpty()) {
+        *this = tail;
+        return *this;
+    }
     return *this += tail.View();
 }
 

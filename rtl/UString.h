@@ -12,7 +12,7 @@ namespace rtl {
 class UnicodeString {
 public:
     UnicodeString() noexcept = default;
-    UnicodeString(const char16_t* text);                // NUL-terminated
+    UnicodeString(const char16_t* text);  // NUL-terminated
     UnicodeString(const char16_t* text, int length);
     UnicodeString(std::u16string_view text);
     UnicodeString(const UnicodeString& other) noexcept;

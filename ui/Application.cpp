@@ -52,8 +52,8 @@ void TApplication::Run() {
 void TApplication::HandleException(TObject*) noexcept {
     std::exception_ptr current = std::current_exception();
     if (!current) return;
-    rtl::UnicodeString message;      // shares the exception's own
-    const char* foreign = nullptr;   // in its place, for exceptions not of ours
+    rtl::UnicodeString message;     // shares the exception's own
+    const char* foreign = nullptr;  // in its place, for exceptions not of ours
     try {
         std::rethrow_exception(current);
     } catch (const rtl::Exception& e) {

@@ -56,11 +56,10 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
 }
 
 int ShowMessageBox(TControl* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
-                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality,
-                   std::u16string_view suffix) {
+                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality, std::u16string_view suffix) {
     if (Hook())
-        return Hook()({owner, suffix.empty() ? text : rtl::UnicodeString::Concat({text.View(), suffix}), caption,
-                       icon, buttons, modality});
+        return Hook()({owner, suffix.empty() ? text : rtl::UnicodeString::Concat({text.View(), suffix}), caption, icon,
+                       buttons, modality});
     // Qt does not check every allocation a box makes, and a box half built
     // for lack of memory can crash the program later. The first box of a new
     // connection needs about 1.5 MB, so with less than this left none is
@@ -72,9 +71,8 @@ int ShowMessageBox(TControl* owner, const rtl::UnicodeString& text, const rtl::U
     const bool ownConnection = QCoreApplication::instance() == nullptr;
     EnsureQtApplication();
     {
-        QMessageBox box(icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                        ToQString(caption), ToQString(BoxText(text, suffix)), QMessageBox::Ok,
-                        owner ? owner->Widget() : nullptr);
+        QMessageBox box(icon == TMessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+                        ToQString(BoxText(text, suffix)), QMessageBox::Ok, owner ? owner->Widget() : nullptr);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         const KeyboardKeeper keeper(box);

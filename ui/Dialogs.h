@@ -57,7 +57,7 @@ rtl::UnicodeString BoxText(const rtl::UnicodeString& text, std::u16string_view s
 // little memory is left for a box. `suffix` goes after the text (the error box's full stop), joined only for
 // the hook: the text can be megabytes long.
 int ShowMessageBox(TControl* owner, const rtl::UnicodeString& text, const rtl::UnicodeString& caption,
-                   TMessageIcon icon, TMessageButtons buttons,
-                   TMessageModality modality = TMessageModality::Modal, std::u16string_view suffix = {});
+                   TMessageIcon icon, TMessageButtons buttons, TMessageModality modality = TMessageModality::Modal,
+                   std::u16string_view suffix = {});
 
 }  // namespace ui

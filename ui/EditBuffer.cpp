@@ -86,7 +86,9 @@ private:
     QString back_;
 };
 
-QString EditBuffer::SelectedText() const { return HasSelection() ? text_.mid(selStart_, selEnd_ - selStart_) : QString(); }
+QString EditBuffer::SelectedText() const {
+    return HasSelection() ? text_.mid(selStart_, selEnd_ - selStart_) : QString();
+}
 
 int EditBuffer::Anchor() const noexcept {
     if (HasSelection() && cursor_ == selStart_) return selEnd_;

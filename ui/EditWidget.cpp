@@ -59,15 +59,29 @@ bool TypesText(const QKeyEvent* e) {
 
 // The keys the box takes before any shortcut of the window would.
 bool OverridesShortcut(const QKeyEvent* e) {
-    for (QKeySequence::StandardKey k :
-         {QKeySequence::Copy, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
-          QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfBlock,
-          QKeySequence::MoveToEndOfBlock, QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-          QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine,
-          QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock,
-          QKeySequence::SelectStartOfDocument, QKeySequence::SelectAll, QKeySequence::SelectEndOfDocument,
-          QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Redo, QKeySequence::Undo,
-          QKeySequence::DeleteCompleteLine})
+    for (QKeySequence::StandardKey k : {QKeySequence::Copy,
+                                        QKeySequence::MoveToNextWord,
+                                        QKeySequence::MoveToPreviousWord,
+                                        QKeySequence::MoveToStartOfLine,
+                                        QKeySequence::MoveToEndOfLine,
+                                        QKeySequence::MoveToStartOfBlock,
+                                        QKeySequence::MoveToEndOfBlock,
+                                        QKeySequence::MoveToStartOfDocument,
+                                        QKeySequence::MoveToEndOfDocument,
+                                        QKeySequence::SelectNextWord,
+                                        QKeySequence::SelectPreviousWord,
+                                        QKeySequence::SelectStartOfLine,
+                                        QKeySequence::SelectEndOfLine,
+                                        QKeySequence::SelectStartOfBlock,
+                                        QKeySequence::SelectEndOfBlock,
+                                        QKeySequence::SelectStartOfDocument,
+                                        QKeySequence::SelectAll,
+                                        QKeySequence::SelectEndOfDocument,
+                                        QKeySequence::Paste,
+                                        QKeySequence::Cut,
+                                        QKeySequence::Redo,
+                                        QKeySequence::Undo,
+                                        QKeySequence::DeleteCompleteLine})
         if (e->matches(k)) return true;
     const Qt::KeyboardModifiers m = e->modifiers();
     if (m != Qt::NoModifier && m != Qt::ShiftModifier && m != Qt::KeypadModifier) return false;
@@ -266,7 +280,8 @@ void EditWidget::Removing(int pos, int length) {
     // The view keeps its place, as Qt's keeps its scroll in pixels: the
     // characters under it shift.
     origin_ = std::min(origin_, buffer_.Length() - length);
-    if (QAccessible::isActive()) SendAccessibility(QAccessibleTextRemoveEvent(this, pos, buffer_.Text().mid(pos, length)));
+    if (QAccessible::isActive())
+        SendAccessibility(QAccessibleTextRemoveEvent(this, pos, buffer_.Text().mid(pos, length)));
 }
 
 void EditWidget::Inserted(int pos, int length) {
@@ -274,7 +289,8 @@ void EditWidget::Inserted(int pos, int length) {
     slice_.valid = false;
     textRead_ = false;
     text_.Clear();
-    if (QAccessible::isActive()) SendAccessibility(QAccessibleTextInsertEvent(this, pos, buffer_.Text().mid(pos, length)));
+    if (QAccessible::isActive())
+        SendAccessibility(QAccessibleTextInsertEvent(this, pos, buffer_.Text().mid(pos, length)));
 }
 
 template <class F>
@@ -351,7 +367,8 @@ void EditWidget::paste() { PasteFrom(false); }
 void EditWidget::CopyTo(bool selectionClipboard) const {
     const QString selected = buffer_.SelectedText();
     if (!selected.isEmpty())
-        QGuiApplication::clipboard()->setText(selected, selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard);
+        QGuiApplication::clipboard()->setText(selected,
+                                              selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard);
 }
 
 void EditWidget::PasteFrom(bool selectionClipboard) {
@@ -528,8 +545,7 @@ void EditWidget::changeEvent(QEvent* e) {
 // ---- input methods ----
 
 void EditWidget::inputMethodEvent(QInputMethodEvent* e) {
-    const bool input =
-        !e->commitString().isEmpty() || e->preeditString() != preedit_ || e->replacementLength() > 0;
+    const bool input = !e->commitString().isEmpty() || e->preeditString() != preedit_ || e->replacementLength() > 0;
     Change([&] {
         EditBuffer::InputMethodEdit edit;
         edit.input = input;
@@ -971,8 +987,7 @@ QRect EditWidget::RectAt(int pos) {
     const QTextLine line = slice_.layout.lineAt(0);
     const int cix = qRound(line.cursorToX(LayoutPos(pos) + preeditCursor_));
     const QRect r(cix - 5, 0, cursorWidth_ + 9, static_cast<int>(line.height() + 1));
-    return r.translated(contents.x() - hscroll_ + HorizontalMargin,
-                        vscroll_ - slice_.ascent + fontMetrics().ascent());
+    return r.translated(contents.x() - hscroll_ + HorizontalMargin, vscroll_ - slice_.ascent + fontMetrics().ascent());
 }
 
 QRect EditWidget::CharacterRect(int pos) {

@@ -144,9 +144,9 @@ private:
     // and how far the view's left edge lies right of it. Carried over from
     // one slice to the next; 0 for a text that is laid out whole.
     int origin_ = 0, originOffset_ = 0;
-    int hscroll_ = 0;       // from the slice's start to the view's left edge
-    int scrollStart_ = 0;   // the slice start that hscroll_ is measured from
-    int vscroll_ = 0;  // the top of the text line
+    int hscroll_ = 0;      // from the slice's start to the view's left edge
+    int scrollStart_ = 0;  // the slice start that hscroll_ is measured from
+    int vscroll_ = 0;      // the top of the text line
     int lineWidth_ = 0;
     int cursorWidth_ = 1;
 

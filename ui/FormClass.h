@@ -67,9 +67,7 @@ public:
                                static_cast<F&>(form).*member = typed;
                                return true;
                            },
-                           [member](const TForm& form) {
-                               return static_cast<const F&>(form).*member != nullptr;
-                           }});
+                           [member](const TForm& form) { return static_cast<const F&>(form).*member != nullptr; }});
         return *this;
     }
 

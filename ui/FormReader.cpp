@@ -23,8 +23,9 @@ TControl* Make(TComponent* owner) {
 
 ComponentFactory FindComponentClass(const std::string& name) {
     static const std::map<std::string, ComponentFactory> classes = {
-        {"TPanel", &Make<TPanel>}, {"TRadioButton", &Make<TRadioButton>}, {"TEdit", &Make<TEdit>},
-        {"TButton", &Make<TButton>}, {"TMemo", &Make<TMemo>},        {"TLabel", &Make<TLabel>},
+        {"TPanel", &Make<TPanel>}, {"TRadioButton", &Make<TRadioButton>},
+        {"TEdit", &Make<TEdit>},   {"TButton", &Make<TButton>},
+        {"TMemo", &Make<TMemo>},   {"TLabel", &Make<TLabel>},
     };
     auto it = classes.find(name);
     return it == classes.end() ? nullptr : it->second;
@@ -44,7 +45,7 @@ public:
         for (const auto& field : cls_.Fields())
             if (!field.IsAssigned(form_))
                 throw EReadError(MessageFromUtf8("Field " + cls_.ClassName() + "." + field.Name +
-                                     " has no component in the form definition"));
+                                                 " has no component in the form definition"));
     }
 
 private:

@@ -55,8 +55,7 @@ void TForm::ApplyWindowFlags() {
         if (borderIcons_ & static_cast<int>(TBorderIcon::SystemMenu))
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (borderIcons_ & static_cast<int>(TBorderIcon::Minimize)) flags |= Qt::WindowMinimizeButtonHint;
-        if (sizeable && (borderIcons_ & static_cast<int>(TBorderIcon::Maximize)))
-            flags |= Qt::WindowMaximizeButtonHint;
+        if (sizeable && (borderIcons_ & static_cast<int>(TBorderIcon::Maximize))) flags |= Qt::WindowMaximizeButtonHint;
     }
     const bool visible = w->isVisible();
     w->setWindowFlags(flags);

@@ -7,9 +7,7 @@
 
 namespace ui {
 
-inline QString ToQString(const rtl::UnicodeString& s) {
-    return QString::fromUtf16(s.Data(), s.Length());
-}
+inline QString ToQString(const rtl::UnicodeString& s) { return QString::fromUtf16(s.Data(), s.Length()); }
 inline rtl::UnicodeString FromQString(const QString& s) {
     return rtl::UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
 }

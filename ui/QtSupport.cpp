@@ -66,6 +66,7 @@ public:
         if (connection_) xcb_disconnect(connection_);
         connection_ = nullptr;
     }
+
 private:
     xcb_connection_t* connection_ = nullptr;
 };
@@ -78,8 +79,8 @@ bool WaylandAnswers() {
             .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
             .isEmpty())
         return false;  // Qt could not use it
-    const QByteArray name = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0")
-                                                                            : qgetenv("WAYLAND_DISPLAY");
+    const QByteArray name =
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0") : qgetenv("WAYLAND_DISPLAY");
     const QByteArray path = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -108,8 +109,7 @@ void CheckWindowSystem() {
         const QByteArray name = entry.split(':').first().trimmed();
         if (name == "xcb" ? XServerAnswers() : name.startsWith("wayland") ? WaylandAnswers() : true) return;
     }
-    const QByteArray display =
-        qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
+    const QByteArray display = qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
     if (display.isEmpty()) throw EWindowSystemError(u"No window system can be reached: no display is set");
     throw EWindowSystemError(u"No window system can be reached at display " +
                              rtl::UnicodeString::FromUtf8(std::string_view(display.constData(), display.size())));

@@ -11,10 +11,10 @@ class TObject;
 // controls, a layer above, answer. Each does nothing unless overridden.
 class TWidgetEvents {
 public:
-    virtual void WidgetClicked() {}     // a click, or a key that clicks
-    virtual void WidgetChecked() {}     // the user asks a radio button to be checked
-    virtual void WidgetViewDue() {}     // an update posted to the widget arrives
-    virtual void WidgetClosed() {}      // the window was closed
+    virtual void WidgetClicked() {}  // a click, or a key that clicks
+    virtual void WidgetChecked() {}  // the user asks a radio button to be checked
+    virtual void WidgetViewDue() {}  // an update posted to the widget arrives
+    virtual void WidgetClosed() {}   // the window was closed
 
 protected:
     ~TWidgetEvents() = default;

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-
 namespace ui {
 
 PanelWidget::PanelWidget(const ControlLink& link) : ControlLink(link) {
@@ -33,9 +32,7 @@ ButtonWidget::ButtonWidget(const ControlLink& link) : ControlLink(link) {
 }
 
 namespace {
-bool IsClickKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-}
+bool IsClickKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
 bool HasShiftCtrlAlt(const QKeyEvent* e) {
     return (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
 }

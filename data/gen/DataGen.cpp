@@ -92,8 +92,7 @@ std::string Verses(const std::string& path) {
         std::string head = "\"";
         head += std::to_string(i + 1);
         head += "\";\"";
-        if (r.substr(0, head.size()) != head)
-            throw Refused{where + ": record does not begin with " + head};
+        if (r.substr(0, head.size()) != head) throw Refused{where + ": record does not begin with " + head};
         if (r.size() > static_cast<size_t>(2 * VersePieceLength + MaxPieceLength))
             throw Refused{where + ": record of " + std::to_string(r.size()) + " characters is too long"};
 

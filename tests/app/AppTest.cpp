@@ -17,9 +17,12 @@ TEST_F(MainWindow, ControlsStandWhereTheDefinitionPutsThem) {
         int x, y, width, height, tabOrder;
     };
     const Expected table[] = {
-        {form->Panel1, form, 16, 16, 305, 113, 0},        {form->Verse, form->Panel1, 16, 64, 120, 19, 0},
-        {form->PiPosition, form->Panel1, 80, 64, 120, 19, 1}, {form->Edit1, form->Panel1, 16, 24, 273, 30, 2},
-        {form->Button1, form->Panel1, 184, 64, 105, 22, 3}, {form->Memo1, form, 16, 144, 305, 297, 1},
+        {form->Panel1, form, 16, 16, 305, 113, 0},
+        {form->Verse, form->Panel1, 16, 64, 120, 19, 0},
+        {form->PiPosition, form->Panel1, 80, 64, 120, 19, 1},
+        {form->Edit1, form->Panel1, 16, 24, 273, 30, 2},
+        {form->Button1, form->Panel1, 184, 64, 105, 22, 3},
+        {form->Memo1, form, 16, 144, 305, 297, 1},
         {form->Label1, form, 16, 448, 305, 25, -1},
     };
     for (const Expected& e : table) {
@@ -245,14 +248,14 @@ TEST_F(MainWindow, KeysOnTheFocusedButton) {
 
 TEST_F(MainWindow, TabAndShiftTabFollowTheTabOrders) {
     // Form: Panel1 (0) then Memo1 (1); inside Panel1: Verse, PiPosition, Edit1, Button1.
-    const std::vector<ui::TControl*> forward = {form->Verse, form->PiPosition, form->Edit1,
-                                                form->Button1, form->Memo1, form->Verse};
+    const std::vector<ui::TControl*> forward = {form->Verse,   form->PiPosition, form->Edit1,
+                                                form->Button1, form->Memo1,      form->Verse};
     for (ui::TControl* expected : forward) {
         guitest::Key(*form, Qt::Key_Tab);
         EXPECT_EQ(form->FocusedControl(), expected) << "expected " << expected->Name();
     }
-    const std::vector<ui::TControl*> backward = {form->Memo1, form->Button1, form->Edit1,
-                                                 form->PiPosition, form->Verse};
+    const std::vector<ui::TControl*> backward = {form->Memo1, form->Button1, form->Edit1, form->PiPosition,
+                                                 form->Verse};
     for (ui::TControl* expected : backward) {
         guitest::Key(*form, Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(form->FocusedControl(), expected) << "expected " << expected->Name();
@@ -284,8 +287,7 @@ TEST_F(MainWindow, MouseGivesTheFocusToTheControlsThatTakeIt) {
                                                  form->Memo1};
     for (ui::TControl* c : controls) {
         // Radio buttons hit where they do not overlap another control.
-        QPoint at = c == form->Verse ? InPanel(30, 70) : c == form->PiPosition ? InPanel(150, 70)
-                                                                             : guitest::Centre(*c);
+        QPoint at = c == form->Verse ? InPanel(30, 70) : c == form->PiPosition ? InPanel(150, 70) : guitest::Centre(*c);
         guitest::Click(*form, at);
         EXPECT_EQ(form->FocusedControl(), c) << c->Name();
     }

@@ -53,7 +53,8 @@ inline std::string WithoutLineBreaks(std::string s) {
 inline std::vector<std::string> SplitLines(const std::string& s) {
     std::vector<std::string> out;
     size_t start = 0;
-    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2) out.push_back(s.substr(start, p - start));
+    for (size_t p; (p = s.find("\r\n", start)) != std::string::npos; start = p + 2)
+        out.push_back(s.substr(start, p - start));
     out.push_back(s.substr(start));
     return out;
 }

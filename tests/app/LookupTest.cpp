@@ -13,11 +13,14 @@ TEST_F(Lookup, VerseModeSelectsTheVerseByNumberModulo31102) {
         const char* reference;
     };
     const Case cases[] = {
-        {"1", 1, "Gen 1:1"},           {"0", 31102, "Rev 22:21"},      {"31102", 31102, "Rev 22:21"},
-        {"62204", 31102, "Rev 22:21"}, {"31103", 1, "Gen 1:1"},        {"62205", 1, "Gen 1:1"},
-        {"31101", 31101, "Rev 22:20"}, {"2147483647", 14955, "Psa 69:19"}, {"$1F", 31, "Gen 1:31"},
-        {"0x1f", 31, "Gen 1:31"},      {" 7", 7, "Gen 1:7"},           {"+7", 7, "Gen 1:7"},
-        {"-0", 31102, "Rev 22:21"},    {"2", 2, "Gen 1:2"},            {"12827", 12827, "Est 8:9"},
+        {"1", 1, "Gen 1:1"},           {"0", 31102, "Rev 22:21"},
+        {"31102", 31102, "Rev 22:21"}, {"62204", 31102, "Rev 22:21"},
+        {"31103", 1, "Gen 1:1"},       {"62205", 1, "Gen 1:1"},
+        {"31101", 31101, "Rev 22:20"}, {"2147483647", 14955, "Psa 69:19"},
+        {"$1F", 31, "Gen 1:31"},       {"0x1f", 31, "Gen 1:31"},
+        {" 7", 7, "Gen 1:7"},          {"+7", 7, "Gen 1:7"},
+        {"-0", 31102, "Rev 22:21"},    {"2", 2, "Gen 1:2"},
+        {"12827", 12827, "Est 8:9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -42,7 +45,8 @@ TEST_F(Lookup, FirstVerseWrapsAfterTheLastSpaceBeforeColumn42) {
 TEST_F(Lookup, SemicolonsOfTheTextStayInIt) {
     LookUp("2");
     ASSERT_EQ(Entries().size(), 5u);
-    EXPECT_EQ(WithoutLineBreaks(Entries()[4]).substr(0, 60), "And the earth was without form, and void; and darkness was u");
+    EXPECT_EQ(WithoutLineBreaks(Entries()[4]).substr(0, 60),
+              "And the earth was without form, and void; and darkness was u");
 }
 
 // Stored texts hold backquotes; a record with apostrophes must still wrap as
@@ -57,8 +61,7 @@ TEST_F(Lookup, ApostrophesOfARecordShowAsBackquotes) {
     }
     ASSERT_EQ(Entries().size(), 5u);
     EXPECT_EQ(Entries()[2], "Book:Verse referrence is: Gen 1:5");
-    EXPECT_EQ(Entries()[4],
-              "It`s the Lord`s day, and the people`s; \r\nthey shall not be moved at all `ever`");
+    EXPECT_EQ(Entries()[4], "It`s the Lord`s day, and the people`s; \r\nthey shall not be moved at all `ever`");
 }
 
 TEST_F(Lookup, LongestRecordWrapsIntoFourteenLines) {
@@ -116,10 +119,12 @@ TEST_F(Lookup, EmptyBoxShowsTheInstructionsOfTheCheckedMode) {
         "Verse option is selected.", "Please provide any number between 1 and 31102",
         "and press \"Get it!\" button in order", "to display corresponding verse from",
         "King James version of the Holy Bible."};
-    const std::vector<std::string> pi = {
-        "Pi Position option is selected.", "Please provide any number between 1 and 10 million",
-        "and press \"Get it!\" button in order", "to display corresponding to the reminder",
-        "of pi position value modulo 31102 verse from", "King James version of the Holy Bible."};
+    const std::vector<std::string> pi = {"Pi Position option is selected.",
+                                         "Please provide any number between 1 and 10 million",
+                                         "and press \"Get it!\" button in order",
+                                         "to display corresponding to the reminder",
+                                         "of pi position value modulo 31102 verse from",
+                                         "King James version of the Holy Bible."};
     struct Case {
         const char* what;
         int radioX;  // in the panel's radio row

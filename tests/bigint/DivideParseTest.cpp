@@ -33,10 +33,16 @@ const DivCase DivCases[] = {
     {"one-word divisor, top word below it", {5, 6, 2}, {7}, {0, 0x4924924Au}, {5}},
     {"multi-word, exact", {0, 0, 0, 1}, {0, 0, 1}, {0, 1}, {}},
     {"multi-word, divisor top bit set", {Max, Max, Max, Max}, {0, 0x80000000u}, {Max, Max, 1}, {Max, 0x7FFFFFFFu}},
-    {"estimate one too large: the divisor is added back", {0x12743f36u, 0, 0x40000000u, 1},
-     {1, 0x40000000u, 1}, {Max}, {0x12743f37u, 0x3fffffffu, 1}},
-    {"added back, two quotient words", {0xc2f73235u, Max, 0x40000000u, 0x7fffffffu, 0x40000000u},
-     {0x80000001u, 0, 0x80000000u}, {0xfffffffdu, 0x80000000u}, {0x42f73238u, 0, 0x80000000u}},
+    {"estimate one too large: the divisor is added back",
+     {0x12743f36u, 0, 0x40000000u, 1},
+     {1, 0x40000000u, 1},
+     {Max},
+     {0x12743f37u, 0x3fffffffu, 1}},
+    {"added back, two quotient words",
+     {0xc2f73235u, Max, 0x40000000u, 0x7fffffffu, 0x40000000u},
+     {0x80000001u, 0, 0x80000000u},
+     {0xfffffffdu, 0x80000000u},
+     {0x42f73238u, 0, 0x80000000u}},
 };
 
 TEST(HugeWordDivide, QuotientAndRemainderInNormalForm) {
@@ -63,10 +69,18 @@ TEST(HugeWordDivide, ResultsMayShareAVariableWithAnOperand) {
             SCOPED_TRACE(std::string(c.what) + ", role " + std::to_string(role));
             Value a(c.a), b(c.b), other;
             switch (role) {
-                case QisA: HugeWordDivide(a.w, b.w, a.w, other.w); break;
-                case RisA: HugeWordDivide(a.w, b.w, other.w, a.w); break;
-                case QisB: HugeWordDivide(a.w, b.w, b.w, other.w); break;
-                case RisB: HugeWordDivide(a.w, b.w, other.w, b.w); break;
+                case QisA:
+                    HugeWordDivide(a.w, b.w, a.w, other.w);
+                    break;
+                case RisA:
+                    HugeWordDivide(a.w, b.w, other.w, a.w);
+                    break;
+                case QisB:
+                    HugeWordDivide(a.w, b.w, b.w, other.w);
+                    break;
+                case RisB:
+                    HugeWordDivide(a.w, b.w, other.w, b.w);
+                    break;
             }
             const HugeWord& q = role == QisA ? a.w : role == QisB ? b.w : other.w;
             const HugeWord& r = role == RisA ? a.w : role == RisB ? b.w : other.w;
@@ -243,7 +257,11 @@ const ParseCase ParseCases[] = {
     {":", {}, true},
     {"9/", {9}, true},
     {"4294967296:", {0, 1}, true},
-    {std::string("12\0" "3", 4), {12}, true},
+    {std::string("12\0"
+                 "3",
+                 4),
+     {12},
+     true},
     {"\xB3", {}, true},
 };
 
@@ -307,9 +325,9 @@ TEST(StrToHugeWordA, TextsNextToAPowerOfTen) {
         int offset;  // the text spells 10^n + offset
     };
     const Case cases[] = {
-        {18, -1},    {19, -1},   {20, -1},    {38, -1},   {1216, -1}, {1217, -1},  {2432, -1},  {2433, -1},
-        {5000, -1},  {40000, -1}, {120000, -1}, {1216, 0},  {2432, 0},  {2433, 0},   {3999, 0},   {40000, 0},
-        {120000, 0}, {2433, 1},  {40000, 1},
+        {18, -1},   {19, -1},   {20, -1},    {38, -1},     {1216, -1}, {1217, -1}, {2432, -1},
+        {2433, -1}, {5000, -1}, {40000, -1}, {120000, -1}, {1216, 0},  {2432, 0},  {2433, 0},
+        {3999, 0},  {40000, 0}, {120000, 0}, {2433, 1},    {40000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("10^" + std::to_string(c.n) + " + " + std::to_string(c.offset));

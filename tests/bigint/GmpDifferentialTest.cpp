@@ -28,8 +28,9 @@ Words RandomWords(std::mt19937_64& rng, size_t length) {
     const int shape = static_cast<int>(rng() % 6);
     for (size_t i = 0; i < length; ++i) w[i] = static_cast<uint32_t>(rng());
     switch (shape) {
-        case 0: break;  // uniform
-        case 1:         // long runs of zero and all-one words
+        case 0:
+            break;  // uniform
+        case 1:     // long runs of zero and all-one words
             for (size_t i = 0; i < length;) {
                 const size_t run = 1 + rng() % 64;
                 const uint32_t fill = rng() % 2 ? 0 : 0xFFFFFFFFu;
@@ -61,10 +62,14 @@ Words RandomWords(std::mt19937_64& rng, size_t length) {
 
 size_t RandomLength(std::mt19937_64& rng, size_t max) {
     switch (rng() % 4) {
-        case 0: return rng() % 4;
-        case 1: return rng() % 40;
-        case 2: return rng() % 400;
-        default: return rng() % (max + 1);
+        case 0:
+            return rng() % 4;
+        case 1:
+            return rng() % 40;
+        case 2:
+            return rng() % 400;
+        default:
+            return rng() % (max + 1);
     }
 }
 
@@ -128,11 +133,21 @@ TEST(GmpDifferential, ParsingAgrees) {
     for (int iteration = 0; iteration < 1500; ++iteration) {
         size_t length;
         switch (iteration % 5) {
-            case 0: length = 1 + rng() % 40; break;
-            case 1: length = 1 + rng() % 3000; break;
-            case 2: length = 1 + rng() % 30000; break;
-            case 3: length = 1 + rng() % 100000; break;
-            default: length = iteration % 50 == 4 ? 100000 + rng() % 300000 : 1 + rng() % 8000; break;
+            case 0:
+                length = 1 + rng() % 40;
+                break;
+            case 1:
+                length = 1 + rng() % 3000;
+                break;
+            case 2:
+                length = 1 + rng() % 30000;
+                break;
+            case 3:
+                length = 1 + rng() % 100000;
+                break;
+            default:
+                length = iteration % 50 == 4 ? 100000 + rng() % 300000 : 1 + rng() % 8000;
+                break;
         }
         std::string text = RandomDigits(rng, length);
         if (zeroRuns() % 3 == 0) {

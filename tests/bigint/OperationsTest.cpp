@@ -58,9 +58,8 @@ TEST(HugeWordOperations, TestsAndConversionToWord32) {
         int64_t word32;  // -1: Range error
     };
     const Case cases[] = {
-        {{}, true, false, 0},          {{1}, false, true, 1},  {{2}, false, false, 2},
-        {{Max}, false, false, Max},    {{0, 1}, false, false, -1},
-        {{1, 1}, false, false, -1},  // not one, however its low word reads
+        {{}, true, false, 0},       {{1}, false, true, 1},      {{2}, false, false, 2}, {{Max}, false, false, Max},
+        {{0, 1}, false, false, -1}, {{1, 1}, false, false, -1},  // not one, however its low word reads
     };
     for (const Case& c : cases) {
         Value v(c.a);
@@ -112,8 +111,13 @@ TEST(HugeWordOperations, CompareWord32) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{}, 0, 0},      {{}, 1, -1},    {{}, Max, -1},       {{5}, 5, 0},
-        {{5}, 6, -1},    {{6}, 5, 1},    {{0x80000000u}, 0x7FFFFFFFu, 1},
+        {{}, 0, 0},
+        {{}, 1, -1},
+        {{}, Max, -1},
+        {{5}, 5, 0},
+        {{5}, 6, -1},
+        {{6}, 5, 1},
+        {{0x80000000u}, 0x7FFFFFFFu, 1},
         {{0, 1}, Max, 1},
     };
     for (const Case& c : cases) {
@@ -128,7 +132,7 @@ TEST(HugeWordOperations, IsBitSet) {
         int32_t bit;
         bool set;
     };
-    const Case cases[] = {{-1, false}, {INT32_MIN, false}, {0, true},   {1, false}, {31, true},
+    const Case cases[] = {{-1, false}, {INT32_MIN, false}, {0, true},   {1, false},  {31, true},
                           {32, false}, {34, true},         {63, false}, {64, false}, {INT32_MAX, false}};
     for (const Case& c : cases) EXPECT_EQ(HugeWordIsBitSet(v.w, c.bit), c.set) << "bit " << c.bit;
     Value zero;
@@ -142,13 +146,10 @@ TEST(HugeWordOperations, SetBitGrowsWithZeroWords) {
         Words expected;
     };
     const Case cases[] = {
-        {{}, 64, {0, 0, 1}},
-        {{}, 0, {1}},
-        {{}, -5, {}},
-        {{7}, -5, {7}},
+        {{}, 64, {0, 0, 1}}, {{}, 0, {1}},
+        {{}, -5, {}},        {{7}, -5, {7}},
         {{1}, 0, {1}},  // already set
-        {{1}, 33, {1, 2}},
-        {{0, 1}, 31, {0x80000000u, 1}},
+        {{1}, 33, {1, 2}},   {{0, 1}, 31, {0x80000000u, 1}},
     };
     for (const Case& c : cases) {
         Value v(c.a);
@@ -164,7 +165,7 @@ TEST(HugeWordOperations, SetBitScanReverseFindsTheHighestSetBit) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{}, -1}, {{1}, 0}, {{Max}, 31}, {{0, 1}, 32}, {{5, 0x80000000u}, 63},
+        {{}, -1},       {{1}, 0}, {{Max}, 31}, {{0, 1}, 32}, {{5, 0x80000000u}, 63},
         {{1, 0, 0}, 0},  // zero top words are scanned through
         {{0, 0}, -1},
     };
@@ -184,7 +185,7 @@ TEST(HugeWordOperations, BitCountOverflowsFromTwoToTheTwentySixWords) {
     ExpectRaises([&] { HugeWordIsBitSet(v.w, 0); }, "EIntOverflow", u"Integer overflow");
     ExpectRaises([&] { HugeWordSetBitScanReverse(v.w); }, "EIntOverflow", u"Integer overflow");
     EXPECT_FALSE(HugeWordIsBitSet(v.w, -1));  // a negative index is answered first
-    v.w.Used = 67108863;  // one word less fits
+    v.w.Used = 67108863;                      // one word less fits
     EXPECT_FALSE(HugeWordIsBitSet(v.w, INT32_MAX));
     v.w.Used = 1;
     v.w.Alloc = 1;

@@ -35,11 +35,21 @@ Limbs Operand(std::mt19937_64& rng, size_t n, Shape shape) {
     Limbs a(n);
     for (size_t i = 0; i < n; ++i) {
         switch (shape) {
-            case Shape::Random: a[i] = rng(); break;
-            case Shape::AllOnes: a[i] = ~Limb{0}; break;
-            case Shape::TopHalfZero: a[i] = i < n / 2 ? rng() : 0; break;
-            case Shape::LowHalfZero: a[i] = i < n / 2 ? 0 : rng(); break;
-            case Shape::Sparse: a[i] = rng() % 8 == 0 ? Limb{1} << (rng() % 64) : 0; break;
+            case Shape::Random:
+                a[i] = rng();
+                break;
+            case Shape::AllOnes:
+                a[i] = ~Limb{0};
+                break;
+            case Shape::TopHalfZero:
+                a[i] = i < n / 2 ? rng() : 0;
+                break;
+            case Shape::LowHalfZero:
+                a[i] = i < n / 2 ? 0 : rng();
+                break;
+            case Shape::Sparse:
+                a[i] = rng() % 8 == 0 ? Limb{1} << (rng() % 64) : 0;
+                break;
         }
     }
     return a;
@@ -64,8 +74,8 @@ struct Method {
 };
 const Method MulOnly = {"Mul", Mul, {}};
 const Method Methods[] = {
-    {"MulBasecase", [](Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn,
-                       Arena&) { MulBasecase(r, a, an, b, bn); },
+    {"MulBasecase",
+     [](Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn, Arena&) { MulBasecase(r, a, an, b, bn); },
      {}},
     {"MulSplit", MulSplit, {}},
     {"NttMul", NttMul, {}},
@@ -80,8 +90,8 @@ testing::AssertionResult SameLimbs(const Limbs& got, const Limbs& expected) {
     if (got.size() != expected.size()) return testing::AssertionFailure() << got.size() << " limbs";
     for (size_t i = 0; i < got.size(); ++i) {
         if (got[i] != expected[i]) {
-            return testing::AssertionFailure() << "limb " << i << " of " << got.size() << " is " << got[i] << ", not "
-                                               << expected[i];
+            return testing::AssertionFailure()
+                   << "limb " << i << " of " << got.size() << " is " << got[i] << ", not " << expected[i];
         }
     }
     return testing::AssertionSuccess();
@@ -102,7 +112,8 @@ Limbs Multiply(const Method& method, const Limbs& a, const Limbs& b, bool square
 
 void ExpectProduct(const Method& method, const Limbs& a, const Limbs& b, bool square, const std::string& what) {
     Arena arena(16 * (a.size() + b.size()) + 4096, method.tuning);
-    EXPECT_TRUE(SameLimbs(Multiply(method, a, b, square, arena), Expected(a, square ? a : b))) << method.name << ", " << what;
+    EXPECT_TRUE(SameLimbs(Multiply(method, a, b, square, arena), Expected(a, square ? a : b)))
+        << method.name << ", " << what;
 }
 
 std::string Describe(size_t an, size_t bn, Shape shape, bool square) {
@@ -136,7 +147,8 @@ TEST(LimbProduct, EachMethodOnSmallAndOddShapes) {
 TEST(LimbProduct, AroundEachThreshold) {
     const size_t K = KaratsubaThreshold;
     const size_t N = NttThreshold;
-    const size_t shorter[] = {K - 1, K, K + 1, 2 * K - 1, 2 * K, 2 * K + 1, N - 1, N, N + 1, 2 * N - 1, 2 * N, 2 * N + 1};
+    const size_t shorter[] = {K - 1, K, K + 1, 2 * K - 1, 2 * K, 2 * K + 1,
+                              N - 1, N, N + 1, 2 * N - 1, 2 * N, 2 * N + 1};
     std::mt19937_64 rng(2);
     for (size_t bn : shorter) {
         const size_t longer[] = {bn, bn + 1, 2 * bn - 2, 2 * bn - 1, 2 * bn, 2 * bn + 1, 37 * bn + 5};
@@ -165,8 +177,8 @@ TEST(LimbProduct, VeryUnbalanced) {
         size_t an, bn;
     };
     const Case cases[] = {
-        {100000, 1}, {100000, 2}, {100000, K - 1}, {100000, K}, {60001, 3 * K + 1}, {100000, N - 1},
-        {100000, N}, {100001, N + 1}, {250000, 2 * N + 3},
+        {100000, 1},     {100000, 2}, {100000, K - 1}, {100000, K},         {60001, 3 * K + 1},
+        {100000, N - 1}, {100000, N}, {100001, N + 1}, {250000, 2 * N + 3},
     };
     std::mt19937_64 rng(3);
     for (const Case& c : cases) {
@@ -200,8 +212,8 @@ TEST(LimbProduct, TemporariesOutsideTheArena) {
 TEST(LimbParse, TheValueWithAnyTuning) {
     const Tuning tunings[] = {{}, {19, 2, 24}, {38, 8, 64}, {19 * 16, 16, 200}, {19 * 256, 96, 3200}};
     std::mt19937_64 rng(5);
-    for (size_t n : {size_t{1}, size_t{19}, size_t{20}, size_t{39}, size_t{1216}, size_t{1217}, size_t{5000},
-                     size_t{60000}}) {
+    for (size_t n :
+         {size_t{1}, size_t{19}, size_t{20}, size_t{39}, size_t{1216}, size_t{1217}, size_t{5000}, size_t{60000}}) {
         std::string text(n, '0');
         for (char& c : text) c = static_cast<char>('0' + rng() % 10);
         if (n > 100) text.replace(n / 3, n / 3, n / 3, '0');  // whole parts of a split zero

@@ -2,6 +2,7 @@
 // tables, and say why.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -52,7 +52,8 @@ protected:
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::string message = ReadFile(errors);
         // Messages name the input by its path; match against a fixed name.
-        for (size_t p; (p = message.find(in.string())) != std::string::npos;) message.replace(p, in.string().size(), "INPUT");
+        for (size_t p; (p = message.find(in.string())) != std::string::npos;)
+            message.replace(p, in.string().size(), "INPUT");
 
         if (!c.message) {
             EXPECT_EQ(status, 0) << message;
@@ -77,7 +78,8 @@ TEST_F(DataGenTest, VerseInputIsCheckedBeforeAnythingIsWritten) {
         {"one record too many", [](std::string& s) { s += "\"31103\";\"Rev 22:22\";\"Amen.\"\n"; }, "31103 records"},
         {"blank line at the end", [](std::string& s) { s += "\n"; }, "31103 records"},
         {"CR LF line breaks", [](std::string& s) { s.insert(s.find('\n'), 1, '\r'); }, "character 0x0D"},
-        {"tab in a text", [](std::string& s) { s[s.find("In the beginning") + 2] = '\t'; }, "INPUT:1:18: character 0x09"},
+        {"tab in a text", [](std::string& s) { s[s.find("In the beginning") + 2] = '\t'; },
+         "INPUT:1:18: character 0x09"},
         {"UTF-8 apostrophe", [](std::string& s) { s.replace(s.find("God created"), 1, "\xE2\x80\x99"); },
          "character 0xE2"},
         {"records out of order",

@@ -1,5 +1,3 @@
-#include "data/DataSet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataSet.h"
 #include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
@@ -153,8 +152,7 @@ TEST_F(DataSetTest, EveryFilledEntryIsAStringOfItsOwn) {
             storage.push_back(s.Data());
         }
     std::sort(storage.begin(), storage.end());
-    EXPECT_EQ(std::adjacent_find(storage.begin(), storage.end()), storage.end())
-        << "two entries share one string";
+    EXPECT_EQ(std::adjacent_find(storage.begin(), storage.end()), storage.end()) << "two entries share one string";
 }
 
 // 'I' and 'F' are calls of Initialization and Finalization; after each call the

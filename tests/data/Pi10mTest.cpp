@@ -1,5 +1,3 @@
-#include "data/pi10m.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/pi10m.h"
 #include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
 
@@ -39,9 +38,7 @@ protected:
         ASSERT_EQ(digits_.size(), static_cast<size_t>(PiDigitCount));
     }
 
-    void SetUp() override {
-        ASSERT_TRUE(AllEmpty()) << "an earlier test left pi1 filled";
-    }
+    void SetUp() override { ASSERT_TRUE(AllEmpty()) << "an earlier test left pi1 filled"; }
     void TearDown() override { EXPECT_TRUE(AllEmpty()) << "pi1 was not released"; }
 
     static std::u16string_view Digits(size_t from1, size_t count) {
@@ -147,9 +144,10 @@ TEST_F(Pi10mTest, OutOfMemoryStopsTheFillAndTheReleaseStillFrees) {
         EXPECT_THROW(pi10m::Initialization(), rtl::EOutOfMemory);
         rtl::TestHeap::Disarm();
         for (int k = 1; k <= ElementCount; ++k) {
-            const std::u16string_view want =
-                k < m ? Digits(static_cast<size_t>(k - 1) * PiChunkLength + 1, PiChunkLength)
-                      : k == m ? u"previous" : u"";
+            const std::u16string_view want = k < m
+                                                 ? Digits(static_cast<size_t>(k - 1) * PiChunkLength + 1, PiChunkLength)
+                                             : k == m ? u"previous"
+                                                      : u"";
             ASSERT_EQ(pi10m::pi1[k].View(), want) << k;
         }
         pi10m::Finalization();

@@ -40,7 +40,8 @@ TEST(MainIcon, DecodesToABlackCandelabrumWithRedFlamesOnTransparency) {
     ASSERT_EQ(icon.Argb.size(), 256u);
     auto at = [&](int x, int y) { return icon.Argb[static_cast<size_t>(y * 16 + x)]; };
 
-    for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15 - 4}, {15, 15 - 4}}) EXPECT_EQ(Alpha(at(x, y)), 0) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {15, 0}, {0, 15 - 4}, {15, 15 - 4}})
+        EXPECT_EQ(Alpha(at(x, y)), 0) << x << "," << y;
 
     // Every visible pixel is black or red; flames are above everything black,
     // which tells a picture upside down or with red and blue swapped.

@@ -139,7 +139,8 @@ TEST_F(ResourceFile, HoldsOneVersionBlockOneManifestAndOneIcon) {
     EXPECT_EQ(CountOfType(RtManifest), 1);
     EXPECT_EQ(CountOfType(RtGroupIcon), 1);
     EXPECT_EQ(CountOfType(RtIcon), 1);
-    for (const Resource& r : resources_) EXPECT_EQ(r.Language, LanguageUsEnglish) << "resource of type " << r.Type.Number;
+    for (const Resource& r : resources_)
+        EXPECT_EQ(r.Language, LanguageUsEnglish) << "resource of type " << r.Type.Number;
 }
 
 TEST_F(ResourceFile, VersionBlockFixedFileInformation) {
@@ -155,11 +156,16 @@ TEST_F(ResourceFile, VersionBlockFixedFileInformation) {
     };
     const Field fields[] = {
         {"signature", 0, 0xFEEF04BD},
-        {"file version, high", 8, 0x00010000},     {"file version, low", 12, 0},
-        {"product version, high", 16, 0x00010000}, {"product version, low", 20, 0},
-        {"file flags mask", 24, 0x3F},             {"file flags", 28, 0},
-        {"target system", 32, 0x4},                {"file type", 36, 1},
-        {"file subtype", 40, 0},                   {"file date, high", 44, 0},
+        {"file version, high", 8, 0x00010000},
+        {"file version, low", 12, 0},
+        {"product version, high", 16, 0x00010000},
+        {"product version, low", 20, 0},
+        {"file flags mask", 24, 0x3F},
+        {"file flags", 28, 0},
+        {"target system", 32, 0x4},
+        {"file type", 36, 1},
+        {"file subtype", 40, 0},
+        {"file date, high", 44, 0},
         {"file date, low", 48, 0},
     };
     for (const Field& f : fields) EXPECT_EQ(U32(root.Value, f.offset), f.expected) << f.name;
@@ -183,8 +189,10 @@ TEST_F(ResourceFile, VersionBlockStringTableInKeyOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"FileDescription", "FileVersion", "ProgramID", "ProductName",
                                               "ProductVersion"}));
     const std::map<std::string, std::string> expected = {
-        {"FileDescription", "Merivan"}, {"FileVersion", "1.0.0.0"},
-        {"ProductName", "Merivan"},     {"ProductVersion", "1.0.0.0"},
+        {"FileDescription", "Merivan"},
+        {"FileVersion", "1.0.0.0"},
+        {"ProductName", "Merivan"},
+        {"ProductVersion", "1.0.0.0"},
     };
     for (const auto& [key, value] : expected) {
         const VersionNode* entry = table.Child(key);
@@ -314,9 +322,9 @@ TEST_F(Manifest, PerMonitorDpiAwareAndNoOtherSetting) {
 TEST_F(Manifest, DependsOnCommonControls6) {
     const Element& id = One("assembly/dependency/dependentAssembly/assemblyIdentity");
     const std::map<std::string, std::string> expected = {
-        {"type", "win32"},           {"name", "Microsoft.Windows.Common-Controls"},
-        {"version", "6.0.0.0"},      {"publicKeyToken", "6595b64144ccf1df"},
-        {"language", "*"},           {"processorArchitecture", "*"},
+        {"type", "win32"},      {"name", "Microsoft.Windows.Common-Controls"},
+        {"version", "6.0.0.0"}, {"publicKeyToken", "6595b64144ccf1df"},
+        {"language", "*"},      {"processorArchitecture", "*"},
     };
     EXPECT_EQ(id.Attributes, expected);
 }
@@ -329,7 +337,8 @@ TEST_F(Manifest, RunsAsInvokerWithoutUiAccess) {
 
 TEST_F(Manifest, SupportsVistaTo10InOrder) {
     std::vector<std::string> ids;
-    for (const Element* e : All("assembly/compatibility/application/supportedOS")) ids.push_back(e->Attributes.at("Id"));
+    for (const Element* e : All("assembly/compatibility/application/supportedOS"))
+        ids.push_back(e->Attributes.at("Id"));
     EXPECT_EQ(ids, (std::vector<std::string>{
                        "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
                        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
@@ -347,8 +356,8 @@ TEST_F(ResourceFile, MainIconGroupNamesOne16x16Image) {
     EXPECT_EQ(U16(g, 0), 0u);
     EXPECT_EQ(U16(g, 2), 1u);  // icons, not cursors
     EXPECT_EQ(U16(g, 4), 1u);
-    EXPECT_EQ(g[6], 16);  // width
-    EXPECT_EQ(g[7], 16);  // height
+    EXPECT_EQ(g[6], 16);         // width
+    EXPECT_EQ(g[7], 16);         // height
     EXPECT_EQ(U16(g, 10), 1u);   // planes
     EXPECT_EQ(U16(g, 12), 32u);  // bits per pixel
     EXPECT_EQ(U32(g, 14), 1128u);

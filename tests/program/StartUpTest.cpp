@@ -4,8 +4,8 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QtGlobal>
 #include <QWidget>
+#include <QtGlobal>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +27,8 @@
 #include "data/pi10m.h"
 #include "rtl/Memory.h"
 #include "rtl/SysUtils.h"
-#include "ui/Dialogs.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
@@ -85,10 +85,11 @@ protected:
 TEST_F(StartUp, InitialisesRunsTheBodyThenExitsAndFinalisesInReverse) {
     RecordedBoxes boxes;
     rtl::UnitTable units = JournalUnits();
-    const int code = merivan::RunProgram(units, [] { Note("body"); }, ExitProcedures);
+    const int code = merivan::RunProgram(
+        units, [] { Note("body"); }, ExitProcedures);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(journal, (std::vector<std::string>{"init 0", "init 1", "init 2", "body", "exit", "fin 2", "fin 1",
-                                                 "fin 0"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"init 0", "init 1", "init 2", "body", "exit", "fin 2", "fin 1", "fin 0"}));
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -107,7 +108,8 @@ TEST_F(StartUp, FailingInitialisationFinalisesThenShowsRuntimeError217) {
         failingUnit = c.failing;
         RecordedBoxes boxes;
         rtl::UnitTable units = JournalUnits();
-        const int code = merivan::RunProgram(units, [] { Note("body"); }, ExitProcedures);
+        const int code = merivan::RunProgram(
+            units, [] { Note("body"); }, ExitProcedures);
         EXPECT_EQ(code, 217);
         // The body never runs, so no window, and no exit procedure either.
         EXPECT_EQ(journal, c.expected);
@@ -127,7 +129,9 @@ TEST_F(StartUp, InitialisationFailingWithoutRaiseAddressShowsZero) {
     failure = Failure::BadAlloc;
     RecordedBoxes boxes;
     rtl::UnitTable units = JournalUnits();
-    EXPECT_EQ(merivan::RunProgram(units, [] { Note("body"); }, ExitProcedures), 217);
+    EXPECT_EQ(merivan::RunProgram(
+                  units, [] { Note("body"); }, ExitProcedures),
+              217);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(Utf8(boxes.boxes[0].Text), "Runtime error 217 at 0000000000000000");
 }
@@ -181,7 +185,8 @@ TEST(StartUpDeath, ShortageThatOnlyTerminateSeesEndsWithItsStagesReport) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             rtl::UnitTable units({{"U", [] { rtl::RaiseOutOfMemory(); }, nullptr}});
-            merivan::RunProgram(units, [] {}, nullptr);
+            merivan::RunProgram(
+                units, [] {}, nullptr);
             ShortageInAThread();
         },
         testing::ExitedWithCode(217), "^Runtime error 217 at [0-9A-F]{16}\n$");
@@ -213,7 +218,12 @@ TEST_F(StartUp, BodyFailureShowsApplicationErrorThenExitsAndFinalises) {
         rtl::UnitTable units = JournalUnits();
         const rtl::UnicodeString message(c.message);
         const int code = merivan::RunProgram(
-            units, [&] { Note("body"); RaiseConvertError(message); }, ExitProcedures);
+            units,
+            [&] {
+                Note("body");
+                RaiseConvertError(message);
+            },
+            ExitProcedures);
         EXPECT_EQ(code, 1);
         // Shown while the units are initialised; the normal halt follows.
         EXPECT_EQ(journal, (std::vector<std::string>{"init 0", "init 1", "init 2", "body", "box", "exit", "fin 2",
@@ -256,8 +266,8 @@ TEST(LocateAddress, NamesTheLibraryThatHoldsTheAddress) {
     const merivan::CodeLocation where = merivan::LocateAddress(inQt);
     EXPECT_TRUE(Utf8(where.ModuleName).starts_with("libQt6Core.so")) << Utf8(where.ModuleName);
     EXPECT_EQ(where.Offset, reinterpret_cast<std::uintptr_t>(inQt) - ModuleBase([](const std::string& path) {
-                  return std::filesystem::path(path).filename().string().starts_with("libQt6Core.so");
-              }));
+                                return std::filesystem::path(path).filename().string().starts_with("libQt6Core.so");
+                            }));
 }
 
 // The form class of a window whose definition was never compiled in.
@@ -346,8 +356,8 @@ TEST_F(WithWindowSystem, RealProgramShowsItsWindowOnFullTablesAndClosesCleanly) 
         [&] {
             QPointer<QWidget> watched(window);
             ui::DoneApplication();
-            destroyedBeforeRelease = watched.isNull() && Form1 == nullptr && DataSet::zz1[1].Length() > 0 &&
-                                     pi10m::pi1[1].Length() == 255;
+            destroyedBeforeRelease =
+                watched.isNull() && Form1 == nullptr && DataSet::zz1[1].Length() > 0 && pi10m::pi1[1].Length() == 255;
         });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(boxes.boxes.empty());
@@ -377,9 +387,9 @@ struct Session {
     int code = -1;
     std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
     std::string stderrText;
-    long lookupRequests = 0;     // of the first lookup
-    std::string secondLookup;    // the verse entry the next lookup showed
-    long heldAfter = 0;          // live blocks after the program, less before
+    long lookupRequests = 0;   // of the first lookup
+    std::string secondLookup;  // the verse entry the next lookup showed
+    long heldAfter = 0;        // live blocks after the program, less before
 };
 
 // Starts the program; once its window shows, makes a "Pi Position" lookup of
@@ -492,8 +502,8 @@ TEST_F(WithWindowSystem, MemoryRunningOutEndsEveryPathAsItsFailureGives) {
                 EXPECT_EQ(run.code, 1);
                 ASSERT_EQ(run.boxes.size(), boxes);
                 const std::string text = once ? run.boxes[0].second : run.stderrText;
-                EXPECT_NE(text.find("Exception EOutOfMemory in module " + ExecutableName() + " at "),
-                          std::string::npos) << text;
+                EXPECT_NE(text.find("Exception EOutOfMemory in module " + ExecutableName() + " at "), std::string::npos)
+                    << text;
                 EXPECT_NE(text.find(".\nOut of memory.\n"), std::string::npos) << text;
                 break;
             }

@@ -68,7 +68,8 @@ void CheckStrToInt(const uint8_t* data, size_t size) {
     try {
         const int value = rtl::StrToInt(s);
         if (!expected) Fail("accepted " + std::to_string(value) + ", the model refuses", text);
-        if (value != *expected) Fail("gave " + std::to_string(value) + ", the model " + std::to_string(*expected), text);
+        if (value != *expected)
+            Fail("gave " + std::to_string(value) + ", the model " + std::to_string(*expected), text);
     } catch (const rtl::EConvertError& e) {
         if (expected) Fail("refused, the model gives " + std::to_string(*expected), text);
         if (!(e.Message() == u"'" + s + u"' is not a valid integer value")) Fail("wrong message", e.Message().View());
@@ -77,15 +78,15 @@ void CheckStrToInt(const uint8_t* data, size_t size) {
 
 void CheckWrapText(const uint8_t* data, size_t size, int width) {
     static constexpr char16_t Alphabet[] = {
-        u'a', u'b', u'c', u'd', u'e', u' ', u' ', u' ', u'-', u'\t', u'\'', u'"',
-        u'\r', u'\n', 0xD83D, 0xDE00, 0xE9, u'\r', u'\n', u'x',
+        u'a',  u'b', u'c',  u'd',  u'e',   u' ',   u' ', u' ',  u'-',  u'\t',
+        u'\'', u'"', u'\r', u'\n', 0xD83D, 0xDE00, 0xE9, u'\r', u'\n', u'x',
     };
     std::u16string text;
     for (size_t i = 0; i < size; ++i) text += Alphabet[data[i] % std::size(Alphabet)];
     const rtl::UnicodeString wrapped = rtl::WrapText(rtl::UnicodeString(std::u16string_view(text)), width);
     const std::string problem = wrapcheck::Check(text, wrapped.View(), width);
-    if (!problem.empty()) Fail(problem + " (width " + std::to_string(width) + ")\noutput: " +
-                                   wrapcheck::Describe(wrapped.View()), text);
+    if (!problem.empty())
+        Fail(problem + " (width " + std::to_string(width) + ")\noutput: " + wrapcheck::Describe(wrapped.View()), text);
 }
 
 std::u16string Widened(const uint8_t* data, size_t size) { return std::u16string(data, data + size); }
@@ -103,7 +104,8 @@ bool IsWellFormedUtf16(std::u16string_view s) {
 void CheckUtf8Decode(const uint8_t* data, size_t size) {
     const std::string bytes(data, data + size);
     const rtl::UnicodeString s = rtl::UnicodeString::FromUtf8(bytes);
-    if (!IsWellFormedUtf16(s.View())) Fail("decoded to ill-formed UTF-16: " + wrapcheck::Describe(s.View()), Widened(data, size));
+    if (!IsWellFormedUtf16(s.View()))
+        Fail("decoded to ill-formed UTF-16: " + wrapcheck::Describe(s.View()), Widened(data, size));
     const std::string again = rtl::ToUtf8(s);
     if (!(rtl::UnicodeString::FromUtf8(again) == s)) Fail("its UTF-8 decodes to something else", Widened(data, size));
     if (s.View().find(u'\uFFFD') == std::u16string_view::npos && again != bytes)
@@ -154,10 +156,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t head = data[0];
     switch (head % 4) {
-    case 0: CheckStrToInt(data + 1, size - 1); break;
-    case 1: CheckWrapText(data + 1, size - 1, 1 + (head >> 2) % 48); break;
-    case 2: CheckUtf8Decode(data + 1, size - 1); break;
-    default: CheckUtf8RoundTrip(data + 1, size - 1); break;
+        case 0:
+            CheckStrToInt(data + 1, size - 1);
+            break;
+        case 1:
+            CheckWrapText(data + 1, size - 1, 1 + (head >> 2) % 48);
+            break;
+        case 2:
+            CheckUtf8Decode(data + 1, size - 1);
+            break;
+        default:
+            CheckUtf8RoundTrip(data + 1, size - 1);
+            break;
     }
     return 0;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 bool IsDevNull(int fd) {
-    struct stat st {}, null {};
+    struct stat st = {}, null = {};
     return ::fstat(fd, &st) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(st.st_mode) &&
            st.st_rdev == null.st_rdev;
 }
@@ -28,11 +28,11 @@ std::string StreamsAfterMending(const std::vector<int>& closed) {
         for (int fd = 0; fd <= 2; ++fd) ::dup2(pipeFds[0], fd);
         for (const int fd : closed) ::close(fd);
         rtl::OpenClosedStandardStreams();
-        struct stat pipeSt {};
+        struct stat pipeSt = {};
         ::fstat(pipeFds[0], &pipeSt);
         char seen[3];
         for (int fd = 0; fd <= 2; ++fd) {
-            struct stat st {};
+            struct stat st = {};
             const bool onPipe = ::fstat(fd, &st) == 0 && st.st_ino == pipeSt.st_ino && st.st_dev == pipeSt.st_dev;
             seen[fd] = IsDevNull(fd) ? 'n' : onPipe ? 'p' : '?';
         }

@@ -278,7 +278,7 @@ TEST_F(StartUpCopy, PathsTooLongForTheSystemRaise) {
         const char* what;
         // Arranges the case and returns the source and target to copy.
         std::function<std::pair<fs::path, fs::path>(const fs::path& source, const fs::path& target,
-                                                     const fs::path& root)>
+                                                    const fs::path& root)>
             arrange;
     };
     const Case cases[] = {
@@ -324,15 +324,21 @@ TEST(StartUpFolders, RoamingFolderFollowsXdgDataHomeElseHome) {
 
     ::setenv("HOME", "/home/someone", 1);
     for (const Case& c : cases) {
-        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (c.xdg)
+            ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         EXPECT_EQ(rtl::RoamingAppDataFolder(), fs::path(c.expected)) << (c.xdg ? *c.xdg : "unset");
     }
 
-    if (savedXdg) ::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    if (savedHome) ::setenv("HOME", savedHome->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (savedXdg)
+        ::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    if (savedHome)
+        ::setenv("HOME", savedHome->c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST(StartUpFolders, ExecutableFolderHoldsTheRunningProgram) {

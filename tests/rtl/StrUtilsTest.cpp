@@ -127,11 +127,11 @@ TEST(ToAnsiString, SystemCodePageBytes) {
         {u"", ""},
         {u"3141592653", "3141592653"},
         {ascii, asciiBytes},
-        {u"\u00A0\u00E9\u00FF", "\xA0\xE9\xFF"},                  // Latin-1 range keeps its codes
-        {u"\u20AC\u2014\u0178\u201C", "\x80\x97\x9F\x93"},        // the code page's own characters
-        {u"\u0081\u0100\u4E2D", "???"},                           // not in the code page
-        {u"a\xD83D\xDE00z", "a?z"},                               // a pair is one character
-        {std::u16string_view(u"\xD800 \xDC00", 3), "? ?"},       // lone surrogates
+        {u"\u00A0\u00E9\u00FF", "\xA0\xE9\xFF"},            // Latin-1 range keeps its codes
+        {u"\u20AC\u2014\u0178\u201C", "\x80\x97\x9F\x93"},  // the code page's own characters
+        {u"\u0081\u0100\u4E2D", "???"},                     // not in the code page
+        {u"a\xD83D\xDE00z", "a?z"},                         // a pair is one character
+        {std::u16string_view(u"\xD800 \xDC00", 3), "? ?"},  // lone surrogates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rtl::ToUtf8(UnicodeString(c.text)));

@@ -8,11 +8,13 @@ using rtl::UnicodeString;
 
 TEST(UnicodeString, CopyClampsItsBounds) {
     const UnicodeString s(u"abcdef");
-    struct Case { int index, count; const char16_t* expected; };
+    struct Case {
+        int index, count;
+        const char16_t* expected;
+    };
     const Case cases[] = {
-        {1, 3, u"abc"},   {0, 3, u"abc"},    {-5, 2, u"ab"},  {4, 100, u"def"},
-        {6, 1, u"f"},     {7, 1, u""},       {100, 1, u""},   {2, 0, u""},
-        {2, -1, u""},     {1, 6, u"abcdef"}, {3, 2, u"cd"},
+        {1, 3, u"abc"}, {0, 3, u"abc"}, {-5, 2, u"ab"}, {4, 100, u"def"},  {6, 1, u"f"},  {7, 1, u""},
+        {100, 1, u""},  {2, 0, u""},    {2, -1, u""},   {1, 6, u"abcdef"}, {3, 2, u"cd"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Copy(s, c.index, c.count), UnicodeString(c.expected)) << c.index << "," << c.count;
@@ -117,8 +119,14 @@ TEST(UnicodeString, FromUtf8ReplacesIllFormedSequences) {
         {"lone BF BF", "\xBF\xBF", u"\uFFFD\uFFFD"},
         // Cut-off sequences: one U+FFFD for the valid start, then what follows.
         {"E2 82 at the end", "\xE2\x82", u"\uFFFD"},
-        {"E2 82 then a letter", "\xE2\x82" "A", u"\uFFFDA"},
-        {"F0 9F 98 then a letter", "\xF0\x9F\x98" "A", u"\uFFFDA"},
+        {"E2 82 then a letter",
+         "\xE2\x82"
+         "A",
+         u"\uFFFDA"},
+        {"F0 9F 98 then a letter",
+         "\xF0\x9F\x98"
+         "A",
+         u"\uFFFDA"},
         {"F4 8F BF at the end", "\xF4\x8F\xBF", u"\uFFFD"},
         {"C3 then a lead", "\xC3\xC3\xA9", u"\uFFFD\u00E9"},
         {"E2 then a 4-byte lead", "\xE2\xF0\x9F\x98\x80", u"\uFFFD\U0001F600"},

@@ -17,18 +17,21 @@ void Init() {
     if (N == 3 && failThird) throw rtl::EOutOfMemory();
 }
 template <int N>
-void Fin() { journal.push_back("fin" + std::to_string(N)); }
+void Fin() {
+    journal.push_back("fin" + std::to_string(N));
+}
 
 rtl::UnitTable MakeTable() {
-    return rtl::UnitTable({{"one", Init<1>, Fin<1>},
-                           {"two", nullptr, Fin<2>},
-                           {"three", Init<3>, Fin<3>},
-                           {"four", Init<4>, nullptr}});
+    return rtl::UnitTable(
+        {{"one", Init<1>, Fin<1>}, {"two", nullptr, Fin<2>}, {"three", Init<3>, Fin<3>}, {"four", Init<4>, nullptr}});
 }
 
 class UnitTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { journal.clear(); failThird = false; }
+    void SetUp() override {
+        journal.clear();
+        failThird = false;
+    }
 };
 
 TEST_F(UnitTableTest, FinalisesInExactReverseOrder) {

@@ -11,18 +11,21 @@ namespace wrapcheck {
 inline bool IsBreakChar(char16_t c) { return c == u'\t' || c == u' ' || c == u'-'; }
 inline bool IsQuoteChar(char16_t c) { return c == u'\'' || c == u'"'; }
 
-inline bool CrLfAt(std::u16string_view s, size_t i) {
-    return i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n';
-}
+inline bool CrLfAt(std::u16string_view s, size_t i) { return i + 1 < s.size() && s[i] == u'\r' && s[i + 1] == u'\n'; }
 
 inline std::string Describe(std::u16string_view s) {
     std::string out;
     for (char16_t c : s) {
-        if (c == u'\r') out += "\\r";
-        else if (c == u'\n') out += "\\n";
-        else if (c == u'\t') out += "\\t";
-        else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-        else out += "\\u" + std::to_string(static_cast<unsigned>(c));
+        if (c == u'\r')
+            out += "\\r";
+        else if (c == u'\n')
+            out += "\\n";
+        else if (c == u'\t')
+            out += "\\t";
+        else if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
+        else
+            out += "\\u" + std::to_string(static_cast<unsigned>(c));
     }
     return out;
 }
@@ -54,8 +57,10 @@ inline std::string Check(std::u16string_view in, std::u16string_view out, int wi
             if (j == in.size()) return "inserted CR LF at the end";
             i += 2;
         } else if (j < in.size() && out[i] == in[j]) {
-            if (quote == 0 && IsQuoteChar(out[i])) quote = out[i];
-            else if (quote == out[i]) quote = 0;
+            if (quote == 0 && IsQuoteChar(out[i]))
+                quote = out[i];
+            else if (quote == out[i])
+                quote = 0;
             ++i;
             ++j;
         } else {
@@ -85,8 +90,10 @@ inline std::string Check(std::u16string_view in, std::u16string_view out, int wi
         const size_t column = k - lineStart + 1;
         if (quote == 0 && IsBreakChar(c) && column >= 2 && column <= static_cast<size_t>(width > 0 ? width : 0))
             hasCutPoint = true;
-        if (quote == 0 && IsQuoteChar(c)) quote = c;
-        else if (quote == c) quote = 0;
+        if (quote == 0 && IsQuoteChar(c))
+            quote = c;
+        else if (quote == c)
+            quote = 0;
     }
     return {};
 }

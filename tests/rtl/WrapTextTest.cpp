@@ -25,20 +25,15 @@ struct WrapCase {
 const WrapCase WrapCases[] = {
     {"empty text", u"", 10, u""},
     {"a text that fits is left alone", u"short text", 10, u"short text"},
-    {"cut after the last space, which stays at the end of the line", u"aaa bbb ccc ddd", 10,
-     u"aaa bbb \r\nccc ddd"},
-    {"a hyphen is a cut point and stays at the end of the line", u"well-known words", 10,
-     u"well-\r\nknown \r\nwords"},
+    {"cut after the last space, which stays at the end of the line", u"aaa bbb ccc ddd", 10, u"aaa bbb \r\nccc ddd"},
+    {"a hyphen is a cut point and stays at the end of the line", u"well-known words", 10, u"well-\r\nknown \r\nwords"},
     {"a tab is a cut point", u"aaaa\tbbbbbb", 10, u"aaaa\t\r\nbbbbbb"},
     {"text ending right at the cut gets no line break", u"aaaa bbbbb", 10, u"aaaa bbbbb"},
     {"a word longer than the line runs on to the next break character", u"abcdefghijklmno pq", 10,
      u"abcdefghijklmno \r\npq"},
-    {"a word longer than the line at the end stays whole", u"ab abcdefghijklmnop", 10,
-     u"ab \r\nabcdefghijklmnop"},
-    {"a break character first on the line is no cut point", u"\r\n bbbbbbbbbbbb cc", 10,
-     u"\r\n bbbbbbbbbbbb \r\ncc"},
-    {"nothing inside double quotes is broken", u"say \"a b c d e f\" now", 10,
-     u"say \r\n\"a b c d e f\" \r\nnow"},
+    {"a word longer than the line at the end stays whole", u"ab abcdefghijklmnop", 10, u"ab \r\nabcdefghijklmnop"},
+    {"a break character first on the line is no cut point", u"\r\n bbbbbbbbbbbb cc", 10, u"\r\n bbbbbbbbbbbb \r\ncc"},
+    {"nothing inside double quotes is broken", u"say \"a b c d e f\" now", 10, u"say \r\n\"a b c d e f\" \r\nnow"},
     {"only the opening quote character closes the stretch", u"'one \"two three\" four' five", 10,
      u"'one \"two three\" four' \r\nfive"},
     {"the line is cut before a quoted stretch that is still open", u"ab 'cd ef gh ij kl", 10,
@@ -47,14 +42,10 @@ const WrapCase WrapCases[] = {
      u"aaaa\r\nbbbbbbbbb \r\nc"},
     {"a CR LF inside quotes does not end the line", u"'a\r\nb' c", 5, u"'a\r\nb' \r\nc"},
     {"a lone CR or LF is an ordinary character", u"aaaa\rbbbbb\nc d", 10, u"aaaa\rbbbbb\nc \r\nd"},
-    {"break characters after a cut are looked past before text", u"aaaa bbbbb   cc", 10,
-     u"aaaa \r\nbbbbb   cc"},
-    {"break characters after a cut with nothing after them add no line break", u"aaaa bbbbb   ", 10,
-     u"aaaa bbbbb   "},
-    {"breaks after a cut that end with a CR LF add no line break", u"aaaa bbbbb  \r\ncc", 10,
-     u"aaaa bbbbb  \r\ncc"},
-    {"breaks after a cut whose last one is not a CR LF add one", u"aaaa bbbbb\r\n  cc", 10,
-     u"aaaa \r\nbbbbb\r\n  cc"},
+    {"break characters after a cut are looked past before text", u"aaaa bbbbb   cc", 10, u"aaaa \r\nbbbbb   cc"},
+    {"break characters after a cut with nothing after them add no line break", u"aaaa bbbbb   ", 10, u"aaaa bbbbb   "},
+    {"breaks after a cut that end with a CR LF add no line break", u"aaaa bbbbb  \r\ncc", 10, u"aaaa bbbbb  \r\ncc"},
+    {"breaks after a cut whose last one is not a CR LF add one", u"aaaa bbbbb\r\n  cc", 10, u"aaaa \r\nbbbbb\r\n  cc"},
     {"a cut point just before an existing CR LF", u"abcdefghijkl \r\nmn", 10, u"abcdefghijkl \r\nmn"},
     {"a surrogate pair is never split and counts two columns", u"aaaa bbbb" PAIR u"cc", 10,
      u"aaaa \r\nbbbb" PAIR u"cc"},
@@ -98,7 +89,8 @@ std::vector<std::u16string_view> Lines(std::u16string_view wrapped) {
     std::vector<std::u16string_view> lines;
     for (size_t start = 0;;) {
         const size_t at = wrapped.find(u"\r\n", start);
-        lines.push_back(wrapped.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
+        lines.push_back(
+            wrapped.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
         if (at == std::u16string_view::npos) break;
         start = at + 2;
     }

@@ -19,8 +19,8 @@
 
 #include "BoxRecorder.h"
 #include "WindowHarness.h"
-#include "ui/Dialogs.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 
 namespace guitest {
 
@@ -91,9 +91,7 @@ inline void DoubleClick(ui::TForm& form, QPoint at) {
     QTest::mouseDClick(form.Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 // The centre of a control, in window coordinates.
-inline QPoint Centre(const ui::TControl& c) {
-    return WindowPos(c) + QPoint(c.Width() / 2, c.Height() / 2);
-}
+inline QPoint Centre(const ui::TControl& c) { return WindowPos(c) + QPoint(c.Width() / 2, c.Height() / 2); }
 inline void ClickControl(ui::TForm& form, const ui::TControl& c, Qt::MouseButton button = Qt::LeftButton) {
     Click(form, Centre(c), button);
 }

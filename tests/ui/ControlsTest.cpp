@@ -176,7 +176,7 @@ TEST_F(Controls, SettingIsCheckedKeepsTheGroupRule) {
 
 TEST_F(Controls, TabFollowsTabOrderNotCreationOrder) {
     // Fill and Memo1 have no tab order: they follow in creation order.
-    const std::vector<ui::TControl*> forward = {form->B, form->C,    form->A,     form->E, form->D,
+    const std::vector<ui::TControl*> forward = {form->B,     form->C,     form->A,    form->E, form->D,
                                                 form->Under, form->Memo1, form->Fill, form->B};
     for (ui::TControl* expected : forward) {
         guitest::Key(*form, Qt::Key_Tab);

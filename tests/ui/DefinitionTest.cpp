@@ -87,8 +87,8 @@ TEST(Definition, RefusesMalformedTextNamingTheLine) {
 }
 
 TEST(Definition, ValuesOfTheWrongKindAreInvalid) {
-    const ui::TDefinitionObject root = ui::ParseDefinition(
-        "object F: TF\n  A = 1.5\n  B = 'text'\n  C = Yes\n  D = 3000000000\n  E = [x]\nend\n");
+    const ui::TDefinitionObject root =
+        ui::ParseDefinition("object F: TF\n  A = 1.5\n  B = 'text'\n  C = Yes\n  D = 3000000000\n  E = [x]\nend\n");
     const auto& p = root.properties;
     EXPECT_THROW(p[0].second.AsInt(), ui::EReadError);
     EXPECT_THROW(p[1].second.AsInt(), ui::EReadError);

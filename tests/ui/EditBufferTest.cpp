@@ -25,8 +25,9 @@ std::string Codes(const QString& s) {
 // whole text each time.
 TEST(EditBuffer, TheDirectionAfterEveryEditIsQtsForTheWholeText) {
     const QString pieces[] = {
-        "0123", " ", "abc", u"\u05e9\u05dc"_qs, u"\u0627\u0644"_qs, "-5,", u"\u2067"_qs, u"\u2069"_qs,
-        u"\U0001F600"_qs, u"\U00010900"_qs /* Phoenician: right to left */, "Z",
+        "0123", " ",          "abc",        u"\u05e9\u05dc"_qs, u"\u0627\u0644"_qs,
+        "-5,",  u"\u2067"_qs, u"\u2069"_qs, u"\U0001F600"_qs,   u"\U00010900"_qs /* Phoenician: right to left */,
+        "Z",
     };
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(seed);

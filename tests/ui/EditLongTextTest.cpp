@@ -16,8 +16,7 @@ class TLongForm : public ui::TForm {
 public:
     using ui::TForm::TForm;
     static const ui::TFormClass& ClassInfo() {
-        static const ui::TFormClass info =
-            ui::TFormClassOf<TLongForm>("TLongForm").Field("Edit1", &TLongForm::Edit1);
+        static const ui::TFormClass info = ui::TFormClassOf<TLongForm>("TLongForm").Field("Edit1", &TLongForm::Edit1);
         return info;
     }
     ui::TEdit* Edit1 = nullptr;
@@ -66,12 +65,18 @@ struct Step {
 // undoing an edit far from it (it keeps the scroll and finds the text too
 // short for it); ours scrolls to the cursor.
 const Step Steps[] = {
-    {Qt::Key_Left, Qt::NoModifier},         {Qt::Key_Right, Qt::NoModifier},
-    {Qt::Key_Home, Qt::NoModifier},         {Qt::Key_End, Qt::NoModifier},
-    {Qt::Key_Left, Qt::ControlModifier},    {Qt::Key_Right, Qt::ControlModifier},
-    {Qt::Key_Backspace, Qt::NoModifier},    {Qt::Key_Delete, Qt::NoModifier},
-    {Qt::Key_A, Qt::NoModifier},            {Qt::Key_W, Qt::NoModifier},
-    {Qt::Key_Space, Qt::NoModifier},        {Qt::Key_Left, Qt::ShiftModifier},
+    {Qt::Key_Left, Qt::NoModifier},
+    {Qt::Key_Right, Qt::NoModifier},
+    {Qt::Key_Home, Qt::NoModifier},
+    {Qt::Key_End, Qt::NoModifier},
+    {Qt::Key_Left, Qt::ControlModifier},
+    {Qt::Key_Right, Qt::ControlModifier},
+    {Qt::Key_Backspace, Qt::NoModifier},
+    {Qt::Key_Delete, Qt::NoModifier},
+    {Qt::Key_A, Qt::NoModifier},
+    {Qt::Key_W, Qt::NoModifier},
+    {Qt::Key_Space, Qt::NoModifier},
+    {Qt::Key_Left, Qt::ShiftModifier},
     {Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier},
     {Qt::Key_End, Qt::ShiftModifier},
 };
@@ -97,8 +102,8 @@ TEST_F(EditLongText, KeysAndClicksLeaveTheStateAndTheViewOfQtsOwn) {
             const Step step = Steps[random.bounded(static_cast<int>(std::size(Steps)))];
             const int repeats = random.bounded(4) == 0 ? 20 : 1;
             const int clickX = random.bounded(8) == 0 ? static_cast<int>(random.bounded(273)) : -1;
-            SCOPED_TRACE(testing::Message() << "step " << i << " key " << step.key << " x" << repeats << " click "
-                                            << clickX);
+            SCOPED_TRACE(testing::Message()
+                         << "step " << i << " key " << step.key << " x" << repeats << " click " << clickX);
 
             window.activateWindow();
             oracle.setFocus();

@@ -20,8 +20,7 @@ struct State {
 };
 template <class E>
 State StateOf(const E& e) {
-    return {e.text(), e.selectedText(), QGuiApplication::clipboard()->text(), e.cursorPosition(),
-            e.selectionStart()};
+    return {e.text(), e.selectedText(), QGuiApplication::clipboard()->text(), e.cursorPosition(), e.selectionStart()};
 }
 
 // Cursor or selection: `length` 0 puts the cursor at `at`; a negative length
@@ -72,7 +71,8 @@ TEST_F(Edit, KeysEditAsQtsOwnAndLargeEditsLeaveNoHistory) {
         {"paste, small, over a large selection", spaced, 2, Large + 1, "x", key(QKeySequence::Paste), true},
         {"paste of many lines", words, 0, 0, big + "\n" + big + "\r\n", key(QKeySequence::Paste), true},
         {"cut of many", spaced, 2, Large + 1, "old", key(QKeySequence::Cut), true},
-        {"cut with Shift+Delete", spaced, Large + 3, -Large, "old", QKeySequence(Qt::ShiftModifier | Qt::Key_Delete), true},
+        {"cut with Shift+Delete", spaced, Large + 3, -Large, "old", QKeySequence(Qt::ShiftModifier | Qt::Key_Delete),
+         true},
         {"cut, small", words, 1, 2, "old", key(QKeySequence::Cut), false},
         {"Delete of a large selection", spaced, 3, Large, "", QKeySequence(Qt::Key_Delete), true},
         {"Delete of a backward selection", spaced, Large + 3, -Large, "", QKeySequence(Qt::Key_Delete), true},
@@ -82,17 +82,17 @@ TEST_F(Edit, KeysEditAsQtsOwnAndLargeEditsLeaveNoHistory) {
          QKeySequence(Qt::ShiftModifier | Qt::Key_Backspace), true},
         {"Backspace, one character", words, 3, 0, "", QKeySequence(Qt::Key_Backspace), false},
         {"a letter over a large selection", spaced, 0, Large + 3, "", QKeySequence(Qt::Key_X), true},
-        {"a capital over a large selection", spaced, 0, Large + 3, "",
-         QKeySequence(Qt::ShiftModifier | Qt::Key_X), true},
+        {"a capital over a large selection", spaced, 0, Large + 3, "", QKeySequence(Qt::ShiftModifier | Qt::Key_X),
+         true},
         {"a letter over a small selection", words, 1, 2, "", QKeySequence(Qt::Key_X), false},
-        {"Alt and a letter over a large selection", spaced, 0, Large + 3, "",
-         QKeySequence(Qt::AltModifier | Qt::Key_X), true},
+        {"Alt and a letter over a large selection", spaced, 0, Large + 3, "", QKeySequence(Qt::AltModifier | Qt::Key_X),
+         true},
         {"Ctrl and a letter over a large selection", spaced, 0, Large + 3, "",
          QKeySequence(Qt::ControlModifier | Qt::Key_J), false},
         {"word back over a word of many", spaced, Large + 3, 0, "", key(QKeySequence::DeleteStartOfWord), true},
         {"word forward over a word of many", spaced, 3, 0, "", key(QKeySequence::DeleteEndOfWord), true},
-        {"word back from a selection: from its anchor", spaced, 1, Large + 2, "",
-         key(QKeySequence::DeleteStartOfWord), false},
+        {"word back from a selection: from its anchor", spaced, 1, Large + 2, "", key(QKeySequence::DeleteStartOfWord),
+         false},
         {"word back from a selection of all", spaced, 0, Large + 6, "", key(QKeySequence::DeleteStartOfWord), true},
         {"word back, small", words, 6, 0, "", key(QKeySequence::DeleteStartOfWord), false},
         {"word back at the start", words, 0, 0, "", key(QKeySequence::DeleteStartOfWord), false},
@@ -120,8 +120,8 @@ TEST_F(Edit, KeysEditAsQtsOwnAndLargeEditsLeaveNoHistory) {
         QTest::keyClick(&oracle, combination.key(), combination.keyboardModifiers());
         const State want = StateOf(oracle);
 
-        form->Edit1->SetText(rtl::UnicodeString(reinterpret_cast<const char16_t*>(c.text.utf16()),
-                                                static_cast<int>(c.text.size())));
+        form->Edit1->SetText(
+            rtl::UnicodeString(reinterpret_cast<const char16_t*>(c.text.utf16()), static_cast<int>(c.text.size())));
         Prepare(Ours(), c.at, c.length);
         clipboard->setText(c.clipboard);
         guitest::Key(*form, combination.key(), combination.keyboardModifiers());
@@ -169,8 +169,8 @@ TEST_F(Edit, TheContextMenuEditsAsItsKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString start = c.length ? "a" + big + "bcdef" : QString("abcdef");
-        form->Edit1->SetText(rtl::UnicodeString(reinterpret_cast<const char16_t*>(start.utf16()),
-                                                static_cast<int>(start.size())));
+        form->Edit1->SetText(
+            rtl::UnicodeString(reinterpret_cast<const char16_t*>(start.utf16()), static_cast<int>(start.size())));
         QGuiApplication::clipboard()->setText(big);
         Prepare(Ours(), c.at, c.length);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), Ours().mapToGlobal(QPoint(5, 5)));

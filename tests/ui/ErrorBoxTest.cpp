@@ -2,9 +2,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
-
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "GuiTest.h"
@@ -207,8 +206,13 @@ TEST(MessageBox, RealBoxesHaveTheCaptionIconButtonsAndOwnerAsked) {
         QObject::connect(&closer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            seen = {true, box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                    box->parentWidget(), box->windowModality()};
+            seen = {true,
+                    box->windowTitle(),
+                    box->text(),
+                    box->icon(),
+                    static_cast<int>(box->buttons().size()),
+                    box->parentWidget(),
+                    box->windowModality()};
             if (box->button(QMessageBox::Ok)) box->button(QMessageBox::Ok)->click();
         });
         closer.start(10);
@@ -241,8 +245,7 @@ TEST(BoxText, KeepsWhatFitsBreaksLongRunsAndCutsTheMiddleOfTooManyRows) {
         {"a short message", u"Bad 7.", u"Bad 7."},
         {"four full rows", u"aaaaabbbbbcccccddddd", u"aaaaa\nbbbbb\nccccc\nddddd"},
         {"spaced lines are left for the box to wrap", u"ab cd ef gh ij", u"ab cd ef gh ij"},
-        {"a run breaks after five, the count starts anew after a space", u"abcdefg hijklmn",
-         u"abcde\nfg hijkl\nmn"},
+        {"a run breaks after five, the count starts anew after a space", u"abcdefg hijklmn", u"abcde\nfg hijkl\nmn"},
         {"four lines", u"a\nb\nc\nd", u"a\nb\nc\nd"},
         {"a run of 21: the first row, the mark, the last row", u"abcdefghijklmnopqrstu", u"abcde\n\u2026\nqrstu"},
         {"six lines", u"1\n2\n3\n4\n5\n6", u"1\n\u2026\n6"},
@@ -278,11 +281,13 @@ TEST(BoxText, AMessageOfTenMillionDigitsShowsItsStartAndItsEnd) {
 TEST(BoxText, ASuffixCountsAsPartOfTheText) {
     std::u16string digits(5000, u'9'), lines;
     for (int i = 0; i < 3000; ++i) lines += u"line\n";
-    const std::u16string texts[] = {u"", u"abc", u"'" + digits + u"' is bad", lines, lines + digits, u"\U0001F600" + digits};
+    const std::u16string texts[] = {u"",   u"abc",         u"'" + digits + u"' is bad",
+                                    lines, lines + digits, u"\U0001F600" + digits};
     for (const std::u16string& t : texts) {
         SCOPED_TRACE(t.size());
         for (std::u16string_view suffix : {u"", u".", u"\n"})
-            EXPECT_EQ(guitest::Utf8(ui::BoxText(U(t), suffix)), guitest::Utf8(ui::BoxText(U(t + std::u16string(suffix)))));
+            EXPECT_EQ(guitest::Utf8(ui::BoxText(U(t), suffix)),
+                      guitest::Utf8(ui::BoxText(U(t + std::u16string(suffix)))));
     }
 }
 
