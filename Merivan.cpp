@@ -12,8 +12,8 @@ namespace {
 // closed standard stream is mended before any of them can open a descriptor
 // in its place.
 void MendStandardStreams(int, char**, char**) { rtl::OpenClosedStandardStreams(); }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const mendStandardStreams)(int, char**,
-                                                                                char**) = MendStandardStreams;
+[[gnu::section(".preinit_array"), gnu::used]] void (*const MendStandardStreamsFirst)(int, char**,
+                                                                                     char**) = MendStandardStreams;
 }  // namespace
 #endif
 

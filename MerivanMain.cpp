@@ -206,7 +206,8 @@ std::terminate_handler otherTermination = nullptr;
 
 // Runs before any library initialises itself.
 void InstallTerminateOnShortage() { otherTermination = std::set_terminate(TerminateOnShortage); }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const installTerminateOnShortage)() = InstallTerminateOnShortage;
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const InstallTerminateOnShortageFirst)() = InstallTerminateOnShortage;
 
 }  // namespace
 

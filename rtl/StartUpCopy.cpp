@@ -104,10 +104,10 @@ bool LockTemporary(int fd, const fs::path& temp) {
 // Removes the temporary file that a start stopped part-way left; waits for
 // one that another start is writing, which is gone by then.
 void RemoveLeftover(const fs::path& temp) {
-    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(temp.c_str(), O_RDWR | flags);
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), O_RDWR | Flags);
     // The temporary of a read-only file; some file systems lock only what is open for writing.
-    if (fd < 0 && errno == EACCES) fd = ::open(temp.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES) fd = ::open(temp.c_str(), O_RDONLY | Flags);
     if (fd < 0) {
         if (errno == ENOENT) return;
         RaiseCopyError("Cannot remove", temp, errno);

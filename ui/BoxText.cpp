@@ -105,10 +105,10 @@ rtl::UnicodeString BoxText(const rtl::UnicodeString& text, std::u16string_view s
     // The box's rows come from at most this many units at either end (a row
     // is at most BoxLineLength surrogate pairs and a line break): the middle
     // of a longer text need not be copied.
-    constexpr int reach = BoxLines * (2 * BoxLineLength + 1) + 1;
+    constexpr int Reach = BoxLines * (2 * BoxLineLength + 1) + 1;
     const View s = text.View();
-    if (s.size() <= 2 * reach) return BoxText(rtl::UnicodeString::Concat({s, suffix}));
-    return BoxText(rtl::UnicodeString::Concat({s.substr(0, reach), s.substr(s.size() - reach), suffix}));
+    if (s.size() <= 2 * Reach) return BoxText(rtl::UnicodeString::Concat({s, suffix}));
+    return BoxText(rtl::UnicodeString::Concat({s.substr(0, Reach), s.substr(s.size() - Reach), suffix}));
 }
 
 }  // namespace ui

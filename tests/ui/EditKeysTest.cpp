@@ -158,8 +158,9 @@ void EditKeys::EveryKeyFromEveryStart(const std::vector<Stroke>& keys) {
         return false;
     };
     for (const Sample& sample : Samples()) {
-        for (auto [at, length] : sample.starts) {
-            ++clip;  // each key meets other clipboards from each start
+        for (const auto& start : sample.starts) {
+            const int at = start.first, length = start.second;  // clang 14 captures no bindings
+            ++clip;                                             // each key meets other clipboards from each start
             for (const Stroke& key : keys) {
                 const QString clipboard = Clips[clip % 4], primary = Clips[(clip + 2) % 4];
                 ++clip;
@@ -167,7 +168,8 @@ void EditKeys::EveryKeyFromEveryStart(const std::vector<Stroke>& keys) {
                 what = std::string(sample.what) + ", from " + std::to_string(at) + "+" + std::to_string(length) + ", " +
                        Name(key) + ", clipboard \"" + Show(clipboard) + "\", primary \"" + Show(primary) + "\"";
                 SCOPED_TRACE(what);
-                auto [want, got] = Both(clipboard, primary, [&](auto& box, QWindow* window) {
+                edittest::State want, got;
+                std::tie(want, got) = Both(clipboard, primary, [&](auto& box, QWindow* window) {
                     Reset(box, sample.text);
                     edittest::Place(box, at, length);
                     Press(window, key);
@@ -233,7 +235,8 @@ TEST_F(EditKeys, RandomRunsOfKeysTypingAndUndoChains) {
             if (anew || step % 150 == 0 || records > 12000 || chance(1)) {
                 anew = false;
                 const Sample& sample = pick(Samples());
-                const auto [at, length] = pick(sample.starts);
+                const auto start = pick(sample.starts);
+                const int at = start.first, length = start.second;
                 log.push_back(std::string("text: ") + sample.what + " from " + std::to_string(at) + "+" +
                               std::to_string(length));
                 records = 0;
