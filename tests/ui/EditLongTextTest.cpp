@@ -7,39 +7,16 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 
+#include "EditForm.h"
 #include "GuiTest.h"
 #include "ui/EditWidget.h"
 
 namespace {
 
-class TLongForm : public ui::TForm {
-public:
-    using ui::TForm::TForm;
-    static const ui::TFormClass& ClassInfo() {
-        static const ui::TFormClass info = ui::TFormClassOf<TLongForm>("TLongForm").Field("Edit1", &TLongForm::Edit1);
-        return info;
-    }
-    ui::TEdit* Edit1 = nullptr;
-};
-
-// Edit1 as in the main window: 273 x 30.
-const ui::TFormResource LongForm("TLongForm", R"(
-object LongForm: TLongForm
-  ClientWidth = 300
-  ClientHeight = 100
-  object Edit1: TEdit
-    Position.X = 10
-    Position.Y = 10
-    Size.Width = 273
-    Size.Height = 30
-  end
-end
-)");
-
 class EditLongText : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = ui::TForm::Create<TLongForm>(ui::Application);
+        form = ui::TForm::Create<TEditForm>(ui::Application);
         ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*form));
         guitest::ClickControl(*form, *form->Edit1);
     }
@@ -53,7 +30,7 @@ protected:
         guitest::Click(*form, guitest::WindowPos(*form->Edit1) + QPoint(x, 15), Qt::LeftButton, mods);
     }
 
-    TLongForm* form = nullptr;
+    TEditForm* form = nullptr;
 };
 
 struct Step {
@@ -86,7 +63,7 @@ TEST_F(EditLongText, KeysAndClicksLeaveTheStateAndTheViewOfQtsOwn) {
     window.resize(300, 100);
     QLineEdit oracle(&window);
     oracle.setMaxLength(std::numeric_limits<int>::max());
-    oracle.setGeometry(10, 10, 273, 30);
+    oracle.setGeometry(QRect(QPoint(10, 10), Ours().size()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -105,20 +82,20 @@ TEST_F(EditLongText, KeysAndClicksLeaveTheStateAndTheViewOfQtsOwn) {
             SCOPED_TRACE(testing::Message()
                          << "step " << i << " key " << step.key << " x" << repeats << " click " << clickX);
 
-            window.activateWindow();
-            oracle.setFocus();
-            for (int r = 0; r < repeats; ++r) QTest::keyClick(&oracle, step.key, step.mods);
-            if (clickX >= 0) QTest::mouseClick(&oracle, Qt::LeftButton, Qt::NoModifier, QPoint(clickX, 15));
-            oracle.repaint();
+            // The step on one box, painted as the user would see it.
+            const auto perform = [&](QWidget& box) {
+                box.window()->activateWindow();
+                box.setFocus();
+                for (int r = 0; r < repeats; ++r) QTest::keyClick(&box, step.key, step.mods);
+                if (clickX >= 0) QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(clickX, 15));
+                box.repaint();
+            };
+            perform(oracle);
             const int wantX = oracle.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
             std::vector<int> wantHits;
             for (int x = 4; x < 270; x += 11) wantHits.push_back(oracle.cursorPositionAt(QPoint(x, 15)));
 
-            form->Widget()->activateWindow();
-            Ours().setFocus();
-            for (int r = 0; r < repeats; ++r) QTest::keyClick(&Ours(), step.key, step.mods);
-            if (clickX >= 0) QTest::mouseClick(&Ours(), Qt::LeftButton, Qt::NoModifier, QPoint(clickX, 15));
-            Ours().repaint();
+            perform(Ours());
 
             ASSERT_EQ(Ours().text(), oracle.text());
             ASSERT_EQ(Ours().selectionStart(), oracle.selectionStart());

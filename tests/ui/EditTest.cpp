@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "EditForm.h"
+#include "EditOracle.h"
 #include "GuiTest.h"
 #include "ui/EditWidget.h"
 
@@ -21,16 +22,6 @@ struct State {
 template <class E>
 State StateOf(const E& e) {
     return {e.text(), e.selectedText(), QGuiApplication::clipboard()->text(), e.cursorPosition(), e.selectionStart()};
-}
-
-// Cursor or selection: `length` 0 puts the cursor at `at`; a negative length
-// selects backwards, the cursor at the start.
-template <class E>
-void Prepare(E& e, int at, int length) {
-    if (length == 0)
-        e.setCursorPosition(at);
-    else
-        e.setSelection(at, length);
 }
 
 class Edit : public ::testing::Test {
@@ -115,14 +106,14 @@ TEST_F(Edit, KeysEditAsQtsOwnAndLargeEditsLeaveNoHistory) {
         QClipboard* clipboard = QGuiApplication::clipboard();
 
         oracle.setText(c.text);
-        Prepare(oracle, c.at, c.length);
+        edittest::Place(oracle, c.at, c.length);
         clipboard->setText(c.clipboard);
         QTest::keyClick(&oracle, combination.key(), combination.keyboardModifiers());
         const State want = StateOf(oracle);
 
         form->Edit1->SetText(
             rtl::UnicodeString(reinterpret_cast<const char16_t*>(c.text.utf16()), static_cast<int>(c.text.size())));
-        Prepare(Ours(), c.at, c.length);
+        edittest::Place(Ours(), c.at, c.length);
         clipboard->setText(c.clipboard);
         guitest::Key(*form, combination.key(), combination.keyboardModifiers());
         const State got = StateOf(Ours());
@@ -172,7 +163,7 @@ TEST_F(Edit, TheContextMenuEditsAsItsKeys) {
         form->Edit1->SetText(
             rtl::UnicodeString(reinterpret_cast<const char16_t*>(start.utf16()), static_cast<int>(start.size())));
         QGuiApplication::clipboard()->setText(big);
-        Prepare(Ours(), c.at, c.length);
+        edittest::Place(Ours(), c.at, c.length);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), Ours().mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(&Ours(), &event);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
