@@ -99,12 +99,14 @@ bool OverridesShortcut(const QKeyEvent* e) {
     }
 }
 
-// The text around a position of a long text, from `*from` on.
-QString Around(const EditBuffer& buffer, int pos, int context, int* from) {
-    const int start = buffer.GraphemeStartAt(std::max(0, pos - context));
-    const int end = buffer.GraphemeStartAt(std::min(buffer.Length(), pos + context));
-    *from = start;
-    return buffer.Text().mid(start, end - start);
+// The window of a long text around a position that the input method is
+// offered: [start, end), on grapheme boundaries.
+struct Surrounding {
+    int start, end;
+};
+Surrounding Around(const EditBuffer& buffer, int pos, int context) {
+    return {buffer.GraphemeStartAt(std::max(0, pos - context)),
+            buffer.GraphemeStartAt(std::min(buffer.Length(), pos + context))};
 }
 
 // ---- accessibility ----
@@ -587,7 +589,9 @@ QVariant EditWidget::inputMethodQuery(Qt::InputMethodQuery query, const QVariant
     // A long text is offered as a window around the cursor, positions
     // counted from the window's start, as a multi-line editor offers its
     // current block.
-    int from = 0;
+    const auto around = [&] {
+        return whole ? Surrounding{0, buffer_.Length()} : Around(buffer_, cursor, SurroundingContext);
+    };
     const auto atPoint = [&](int fallback) {
         const QPointF point = argument.toPointF();
         return point.isNull() ? fallback : self->XToPos(qRound(point.x()));
@@ -602,24 +606,20 @@ QVariant EditWidget::inputMethodQuery(Qt::InputMethodQuery query, const QVariant
         case Qt::ImFont:
             return font();
         case Qt::ImAbsolutePosition:
-        case Qt::ImCursorPosition: {
-            const int pos = atPoint(cursor);
-            if (whole) return pos;
-            Around(buffer_, cursor, SurroundingContext, &from);
-            return pos - from;
-        }
-        case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+            return atPoint(cursor) - around().start;
+        case Qt::ImSurroundingText: {
             if (whole) return buffer_.Text();
-            return Around(buffer_, cursor, SurroundingContext, &from);
+            const Surrounding window = around();
+            return buffer_.Text().mid(window.start, window.end - window.start);
+        }
         case Qt::ImCurrentSelection:
             return buffer_.SelectedText();
         case Qt::ImMaximumTextLength:
             return std::numeric_limits<int>::max();
         case Qt::ImAnchorPosition: {
-            const int anchor = buffer_.Anchor();
-            if (whole) return anchor;
-            Around(buffer_, cursor, SurroundingContext, &from);
-            return std::clamp(anchor - from, 0, std::min(buffer_.Length(), cursor + SurroundingContext) - from);
+            const Surrounding window = around();
+            return std::clamp(buffer_.Anchor(), window.start, window.end) - window.start;
         }
         case Qt::ImReadOnly:
             return false;

@@ -1,6 +1,8 @@
 // A form with one edit box, for the tests of the box.
 #pragma once
 
+#include "GuiTest.h"
+#include "ui/EditWidget.h"
 #include "ui/Forms.h"
 
 class TEditForm : public ui::TForm {
@@ -25,3 +27,18 @@ object EditForm: TEditForm
   end
 end
 )");
+
+// The form shown and active, the box clicked into.
+class EditBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = ui::TForm::Create<TEditForm>(ui::Application);
+        ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*form));
+        guitest::ClickControl(*form, *form->Edit1);
+    }
+    void TearDown() override { ui::DoneApplication(); }
+
+    ui::EditWidget& Ours() const { return *static_cast<ui::EditWidget*>(form->Edit1->Widget()); }
+
+    TEditForm* form = nullptr;
+};

@@ -13,24 +13,14 @@
 
 namespace {
 
-class EditLongText : public ::testing::Test {
+class EditLongText : public EditBoxTest {
 protected:
-    void SetUp() override {
-        form = ui::TForm::Create<TEditForm>(ui::Application);
-        ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*form));
-        guitest::ClickControl(*form, *form->Edit1);
-    }
-    void TearDown() override { ui::DoneApplication(); }
-
-    ui::EditWidget& Ours() const { return *static_cast<ui::EditWidget*>(form->Edit1->Widget()); }
     int CursorX() const { return Ours().inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { guitest::Key(*form, key, mods); }
     // A click in the box at x, in the box's own coordinates.
     void ClickAt(int x, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         guitest::Click(*form, guitest::WindowPos(*form->Edit1) + QPoint(x, 15), Qt::LeftButton, mods);
     }
-
-    TEditForm* form = nullptr;
 };
 
 struct Step {

@@ -24,19 +24,13 @@ State StateOf(const E& e) {
     return {e.text(), e.selectedText(), QGuiApplication::clipboard()->text(), e.cursorPosition(), e.selectionStart()};
 }
 
-class Edit : public ::testing::Test {
+class Edit : public EditBoxTest {
 protected:
     void SetUp() override {
-        form = ui::TForm::Create<TEditForm>(ui::Application);
-        ASSERT_NO_FATAL_FAILURE(guitest::ShowAndActivate(*form));
-        guitest::ClickControl(*form, *form->Edit1);
+        EditBoxTest::SetUp();
         oracle.setMaxLength(std::numeric_limits<int>::max());
     }
-    void TearDown() override { ui::DoneApplication(); }
 
-    ui::EditWidget& Ours() const { return *static_cast<ui::EditWidget*>(form->Edit1->Widget()); }
-
-    TEditForm* form = nullptr;
     QLineEdit oracle;  // Qt's own, never shown: keys go to it straight
 };
 
